@@ -1,11 +1,15 @@
 #include "sim/machine/linear_memory.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "sim/machine/fault.h"
 
 namespace kz::sim {
+
+void Region::FreeDeleter::operator()(uint8_t* p) const { std::free(p); }
 
 namespace {
 Region& insert_region(std::vector<std::unique_ptr<Region>>& regions, std::unique_ptr<Region> r) {
@@ -27,7 +31,9 @@ Region& LinearMemory::map_ram(std::string name, uint32_t base, uint32_t size) {
   r->name = std::move(name);
   r->base = base;
   r->size = size;
-  r->ram = std::make_unique<uint8_t[]>(size);  // value-initialised: zero
+  // calloc: large regions get zero pages lazily from the system.
+  r->ram.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+  if (!r->ram) throw std::bad_alloc();
   last_ = nullptr;
   return insert_region(regions_, std::move(r));
 }

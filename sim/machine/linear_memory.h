@@ -25,7 +25,10 @@ struct Region {
   std::string name;
   uint32_t base = 0;
   uint32_t size = 0;
-  std::unique_ptr<uint8_t[]> ram;  // null for a device region
+  struct FreeDeleter {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], FreeDeleter> ram;  // null for a device region
   MmioDevice* device = nullptr;
 
   bool contains(uint32_t addr, uint64_t len) const {

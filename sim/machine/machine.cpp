@@ -142,6 +142,13 @@ uint32_t Machine::pop32(Regs& r) {
   return v;
 }
 
+uint32_t Machine::locked_exchange(uint32_t linear, uint32_t value) {
+  const uint32_t old = mem.read32(linear);
+  mem.write32(linear, value);
+  for (auto& h : fence_hooks_) h(linear);
+  return old;
+}
+
 void Machine::spin(uint64_t& rounds) {
   ++total_spins;
   if (++rounds > spin_bound)

@@ -104,9 +104,15 @@ class Machine {
   uint64_t spin_bound = 1'000'000;
   uint64_t total_spins = 0;
 
+  // A locked exchange with a data word (the processor's one serialising operation the cores use);
+  // observers (the chip models) see each one.
+  uint32_t locked_exchange(uint32_t linear, uint32_t value);
+  void add_fence_hook(std::function<void(uint32_t linear)> hook) { fence_hooks_.push_back(std::move(hook)); }
+
  private:
   std::map<uint32_t, CodeEntry> code_;
   std::vector<std::function<void()>> spin_hooks_;
+  std::vector<std::function<void(uint32_t)>> fence_hooks_;
 };
 
 // A busy wait: `SpinWait w(m); while (cond) w();`

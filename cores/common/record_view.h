@@ -1,0 +1,45 @@
+// A boundary record in the linear address space: a base address and named offsets, read and
+// written little-endian through the checked accessors of linear memory. No native pointer into
+// a record is kept beyond one access.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/machine/far_ptr.h"
+#include "sim/machine/linear_memory.h"
+
+namespace kz::core {
+
+class RecordView {
+ public:
+  RecordView() = default;
+  RecordView(sim::LinearMemory& mem, uint32_t base) : mem_(&mem), base_(base) {}
+
+  uint32_t base() const { return base_; }
+  uint32_t at(uint32_t off) const { return base_ + off; }
+  sim::LinearMemory& mem() const { return *mem_; }
+
+  uint8_t u8(uint32_t off) const { return mem_->read8(base_ + off); }
+  uint16_t u16(uint32_t off) const { return mem_->read16(base_ + off); }
+  uint32_t u32(uint32_t off) const { return mem_->read32(base_ + off); }
+  int16_t s16(uint32_t off) const { return int16_t(u16(off)); }
+  int32_t s32(uint32_t off) const { return int32_t(u32(off)); }
+  void set_u8(uint32_t off, uint8_t v) const { mem_->write8(base_ + off, v); }
+  void set_u16(uint32_t off, uint16_t v) const { mem_->write16(base_ + off, v); }
+  void set_u32(uint32_t off, uint32_t v) const { mem_->write32(base_ + off, v); }
+
+  sim::FarPtr16 far16(uint32_t off) const { return sim::FarPtr16::from_dword(u32(off)); }
+  void set_far16(uint32_t off, sim::FarPtr16 p) const { set_u32(off, p.dword()); }
+  // A 6-byte far pointer: 32-bit offset, then 16-bit selector.
+  sim::FarPtr32 far32(uint32_t off) const { return {u32(off), u16(off + 4)}; }
+  void set_far32(uint32_t off, sim::FarPtr32 p) const {
+    set_u32(off, p.off);
+    set_u16(off + 4, p.sel);
+  }
+
+ private:
+  sim::LinearMemory* mem_ = nullptr;
+  uint32_t base_ = 0;
+};
+
+}  // namespace kz::core

@@ -1,0 +1,21 @@
+#include "cores/gen1/core.h"
+
+#include <string>
+
+namespace kz::gen1 {
+
+namespace {
+const core::SlotMap& slot_map_for(int bits) {
+  return bits == 8 ? core::kGen1Depth8SlotMap : core::kGen1SlotMap;
+}
+}  // namespace
+
+template <int Bits>
+Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
+    : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)) {}
+
+template class Core<8>;
+template class Core<16>;
+template class Core<32>;
+
+}  // namespace kz::gen1

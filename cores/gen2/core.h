@@ -1,0 +1,35 @@
+// The second-generation drawing core for one pixel depth: the shared glue with the second
+// generation's slot map, and the engine's operations behind its slots.
+#pragma once
+
+#include <cstdint>
+
+#include "cores/common/depth.h"
+#include "cores/common/entry_glue.h"
+#include "cores/common/slot_map.h"
+#include "sim/machine/machine.h"
+
+namespace kz::gen2 {
+
+template <int Bits>
+class Core {
+ public:
+  using D = core::Depth<Bits>;
+  static constexpr int kBits = Bits;
+
+  Core(sim::Machine& m, uint32_t image_base);
+
+  void load() { glue_.load(); }
+  uint32_t export_address() const { return glue_.export_address(); }
+  core::CoreGlue& glue() { return glue_; }
+  const core::CoreGlue& glue() const { return glue_; }
+
+ private:
+  core::CoreGlue glue_;
+};
+
+extern template class Core<8>;
+extern template class Core<16>;
+extern template class Core<32>;
+
+}  // namespace kz::gen2

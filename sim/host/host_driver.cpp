@@ -1,0 +1,285 @@
+#include "sim/host/host_driver.h"
+
+#include "cores/common/records/gdi_headers.h"
+#include "cores/gen1/hw_info_block.h"
+#include "sim/host/host_layout.h"
+#include "sim/machine/fault.h"
+
+namespace kz::sim {
+
+namespace de = kz::core::dibengine;
+namespace hw = kz::gen1::hwinfo;
+
+HostDriver::HostDriver(Machine& m, const HostConfig& cfg)
+    : m_(m),
+      cfg_(cfg),
+      pitch_(cfg.pitch ? cfg.pitch : uint32_t(cfg.width) * (cfg.bpp / 8)),
+      heap_(m, layout::kHostHeap, layout::kHostHeapSize) {
+  m_.mem.map_ram("host code", layout::kHostCode, layout::kHostCodeSize);
+  m_.mem.map_ram("host stack", layout::kHostStack, 0x10000);
+  m_.mem.map_ram("host data", layout::kHostData, 0x10000);
+  m_.mem.map_ram("host scratch buffer", layout::kScratchBuffer, 0x10000);
+  m_.mem.map_ram("notifier area", layout::kNotifierArea, layout::kNotifierAreaSize);
+  m_.mem.map_ram("system stack", layout::kSystemStack, layout::kSystemStackSize);
+  m_.mem.map_ram("video memory", layout::kVram, cfg_.vram_size);
+
+  code_sel_ = m_.desc.allocate({.base = layout::kHostCode, .limit = layout::kHostCodeSize - 1, .code = true});
+  stack_sel_ = m_.desc.allocate({.base = layout::kHostStack, .limit = 0xFFFF});
+  data_sel_ = m_.desc.allocate({.base = layout::kHostData, .limit = 0xFFFF});
+  scratch_sel_ = m_.desc.allocate({.base = layout::kScratchBuffer, .limit = 0xFFFF});
+  core_data_sel_ = m_.desc.allocate({.base = 0, .limit = 0xFFFFFFFF, .big = true});
+
+  cpu_.cs = code_sel_;
+  cpu_.ss = stack_sel_;
+  cpu_.esp = cfg_.stack_top;
+  cpu_.ds = data_sel_;
+  cpu_.es = data_sel_;
+  build_records();
+  define_routines();
+}
+
+FarPtr16 HostDriver::screen_header() const { return {layout::kScreenHeader, data_sel_}; }
+uint32_t HostDriver::screen_header_linear() const { return layout::kHostData + layout::kScreenHeader; }
+uint32_t HostDriver::init_block_linear() const {
+  return screen_header_linear() + layout::kInitBlockDistance;
+}
+uint32_t HostDriver::scratch_area_linear() const { return layout::kHostData + layout::kScratchArea; }
+FarPtr16 HostDriver::scratch_area() const { return {layout::kScratchArea, data_sel_}; }
+uint32_t HostDriver::notifier_area() const { return layout::kNotifierArea; }
+uint32_t HostDriver::vram_base() const { return layout::kVram; }
+uint32_t HostDriver::channel_base() const { return layout::kChannel; }
+uint32_t HostDriver::colour_entries_linear() const { return layout::kHostData + layout::kColorEntries; }
+uint32_t HostDriver::policy_record_linear() const { return layout::kHostData + layout::kPolicyRecord; }
+
+void HostDriver::build_records() {
+  LinearMemory& mem = m_.mem;
+  const uint32_t bytespp = cfg_.bpp / 8;
+
+  // The screen's DIBENGINE header; deDriverReserved holds the distance to HostInitBlock.
+  const uint32_t h = screen_header_linear();
+  mem.write16(h + de::kType, de::kTypeValue);
+  mem.write16(h + de::kWidth, cfg_.width);
+  mem.write16(h + de::kHeight, cfg_.height);
+  mem.write16(h + de::kWidthBytes, uint16_t(cfg_.width * bytespp));
+  mem.write8(h + de::kPlanes, 1);
+  mem.write8(h + de::kBitsPixel, cfg_.bpp);
+  mem.write32(h + de::kDeltaScan, pitch_);
+  mem.write32(h + de::kPDevice, screen_header().dword());
+  mem.write32(h + de::kBitsOffset, layout::kVram);
+  mem.write16(h + de::kBitsSelector, kFlatDataSelector);
+  mem.write16(h + de::kVersion, de::kVersionValue);
+  mem.write32(h + de::kDriverReserved, layout::kInitBlockDistance);
+
+  // HostInitBlock.
+  const uint32_t b = init_block_linear();
+  mem.write16(b + hw::kPixelsPerLine, uint16_t(pitch_ / bytespp));
+  mem.write16(b + hw::kVramLines, cfg_.vram_lines ? cfg_.vram_lines : cfg_.height);
+  mem.write32(b + hw::kVramBase, layout::kVram);
+  mem.write8(b + hw::kBitsPerPixel, cfg_.bpp);
+  mem.write16(b + hw::kFlags, cfg_.flags);
+  mem.write32(b + hw::kFifo, layout::kChannel);
+  mem.write32(b + hw::kHost1C, cfg_.host_1c);
+  mem.write32(b + hw::kNotifierArea, layout::kNotifierArea);
+  mem.write32(b + hw::kVramTag, cfg_.vram_tag);
+  mem.write32(b + hw::kScreenHeader, screen_header().dword());
+  mem.write32(b + hw::kPitch, pitch_);
+  mem.write32(b + hw::kHost34, cfg_.host_34);
+  mem.write32(b + hw::kColorEntries, cfg_.colour_entries ? colour_entries_linear() : 0);
+  mem.write16(b + hw::kVisibleWidth, cfg_.width);
+  mem.write16(b + hw::kVisibleHeight, cfg_.height);
+  for (int i = 0; i < 6; ++i) mem.write32(b + hw::kHostValues + 4 * uint32_t(i), cfg_.host_values[i]);
+  mem.write32(b + hw::kOffscreenPolicy, policy_record_linear());
+
+  // 256 colour entries 0x00RRGGBB: a grey ramp.
+  for (uint32_t i = 0; i < 256; ++i) mem.write32(colour_entries_linear() + 4 * i, i * 0x010101);
+
+  // HostScratchArea: the temporary 1-bit bitmap's header points at the scratch buffer.
+  const uint32_t s = scratch_area_linear();
+  mem.write32(s + 0x0A, FarPtr16{0, scratch_sel_}.dword());
+  mem.write32(s + 0x1C, layout::kScratchBuffer);
+}
+
+void HostDriver::define_routines() {
+  auto at = [](int n) { return layout::kHostCode + layout::kRoutine[n - 1]; };
+  m_.define(at(1), ReturnKind::Far16, "host.AllocGlobal", [this](Regs& r) {
+    HostMemory::Block b = heap_.alloc_block(r.byte_count, true);
+    r.block_pointer = b.handle ? FarPtr16{0, b.selector}.dword() : 0;
+    r.block_handle = b.handle;
+    routine_calls_.push_back({1, r.byte_count, r.block_pointer});
+  });
+  m_.define(at(2), ReturnKind::Far16, "host.FreeGlobal", [this](Regs& r) {
+    heap_.free_block(r.block_handle);
+    routine_calls_.push_back({2, r.block_handle, 0});
+  });
+  m_.define(at(3), ReturnKind::Far16, "host.AllocPages", [this](Regs& r) {
+    HostMemory::Pages p = heap_.alloc_pages(r.page_count);
+    r.page_address = p.linear;
+    r.page_handle = p.handle;
+    routine_calls_.push_back({3, r.page_count, r.page_address});
+  });
+  m_.define(at(4), ReturnKind::Far16, "host.FreePages", [this](Regs& r) {
+    heap_.free_pages(r.page_handle);
+    routine_calls_.push_back({4, r.page_handle, 0});
+  });
+  m_.define(at(5), ReturnKind::Far16, "host.FarToFlat", [this](Regs& r) {
+    const FarPtr16 p = FarPtr16::from_dword(r.far_pointer);
+    const Descriptor* d = m_.desc.lookup(p.sel);
+    r.flat_address = d && d->present ? d->base + p.off : 0;
+    routine_calls_.push_back({5, r.far_pointer, r.flat_address});
+  });
+  m_.define(at(6), ReturnKind::Far16, "host.CheckBitmap", [this](Regs& r) {
+    auto it = checks_.find(selector_key(r.header_selector));
+    r.check_result = it == checks_.end() ? default_check : it->second;
+    routine_calls_.push_back({6, r.header_selector, r.check_result});
+  });
+}
+
+Regs HostDriver::call_export(uint32_t function, Regs r) {
+  if (!export_) fault("host: no core attached");
+  r.cs = cpu_.cs;
+  r.ss = cpu_.ss;
+  r.esp = cpu_.esp;
+  r.ds = cpu_.ds;
+  r.es = cpu_.es;
+  r.function_number = function;
+  if (!r.data_selector) r.data_selector = core_data_sel_;
+  m_.call_far32(r, kFlatCodeSelector, export_, code_sel_, layout::kResume);
+  if (r.esp != cpu_.esp || r.ss != cpu_.ss) fault("host: the export left the host's stack moved");
+  if (r.ds != cpu_.ds) fault("host: the export did not give back the caller's data selector");
+  return r;
+}
+
+void HostDriver::attach(uint32_t image_base, uint32_t export_linear) {
+  image_base_ = image_base;
+  export_ = export_linear;
+  code_alias_sel_ = m_.desc.allocate({.base = image_base, .limit = 0x3FFF, .code = true});
+  Regs r;
+  r.code_alias_selector = code_alias_sel_;
+  r.host_code_selector = code_sel_;
+  for (int i = 0; i < 6; ++i) r.routine_offsets[i] = layout::kRoutine[i];
+  r.scratch_area_pointer = scratch_area().dword();
+  r = call_export(3, r);
+  entry_table_ = r.entry_table_address;
+  private_stack_end_ = r.private_stack_end;
+  hw_info_ = call_export(1).result;
+  Regs two = call_export(2);
+  data_area_ = two.result;
+  host_shared_ = two.second_result;
+}
+
+uint32_t HostDriver::setup(uint16_t flags) {
+  Regs r = cpu_;
+  r.frame_pointer = screen_header().dword();
+  r.frame_selector = flags;
+  r.data_selector = core_data_sel_;
+  r.ds = core_data_sel_;
+  const uint32_t off = m_.mem.read32(entry_table_ + 8 * 1);
+  const uint16_t sel = uint16_t(m_.mem.read32(entry_table_ + 8 * 1 + 4));
+  m_.call_far32(r, sel, off, code_sel_, layout::kResume);
+  if (r.esp != cpu_.esp) fault("host: slot 1 left the host's stack moved");
+  return r.result;
+}
+
+uint32_t HostDriver::reset() {
+  Regs r = cpu_;
+  r.data_selector = core_data_sel_;
+  r.ds = core_data_sel_;
+  const uint32_t off = m_.mem.read32(entry_table_ + 8 * 2);
+  const uint16_t sel = uint16_t(m_.mem.read32(entry_table_ + 8 * 2 + 4));
+  m_.call_far32(r, sel, off, code_sel_, layout::kResume);
+  if (r.esp != cpu_.esp) fault("host: slot 2 left the host's stack moved");
+  return r.result;
+}
+
+uint32_t HostDriver::notify(uint32_t code) {
+  Regs r;
+  r.cs = kFlatCodeSelector;
+  r.ss = kFlatDataSelector;
+  r.esp = layout::kSystemStack + layout::kSystemStackSize - 16;
+  r.ds = kFlatDataSelector;
+  r.frame_pointer = code;
+  const uint32_t off = m_.mem.read32(entry_table_ + 8 * 20);
+  m_.call_near32(r, off, layout::kSystemStack);  // any address of the caller serves
+  return r.result;
+}
+
+uint16_t HostDriver::push_frame(Regs& r, const FrameArgs& args) {
+  for (const auto& a : args.args()) {
+    if (a.dword) m_.push32(r, a.value);
+    else m_.push16(r, uint16_t(a.value));
+  }
+  m_.push16(r, code_sel_);  // the far return of the host's own caller
+  m_.push16(r, layout::kGdiReturn);
+  m_.push16(r, layout::kSavedBp);
+  last_frame_ = uint16_t(r.esp);
+  r.esp = (r.esp & 0xFFFF0000u) | uint16_t(r.esp - cfg_.host_locals);
+  return last_frame_;
+}
+
+void HostDriver::reload_host_stack(Regs& r, uint32_t expected_sp) {
+  // The host finds its stack pointer and selector at the returned stack pointer + 4 and + 8.
+  const uint32_t sp = m_.mem.read32(m_.desc.linear(r.ss, r.esp + 4, 4));
+  const uint16_t ss = m_.mem.read16(m_.desc.linear(r.ss, r.esp + 8, 2));
+  r.esp = sp;
+  r.ss = ss;
+  if (r.ss != stack_sel_ || r.esp != expected_sp)
+    fault("host: after row 46 the saved host stack is 0x%04X:0x%08X instead of 0x%04X:0x%08X", r.ss,
+          r.esp, stack_sel_, expected_sp);
+}
+
+Regs HostDriver::call_through_row46(uint32_t slot_address, const FrameArgs& args, Regs r) {
+  Regs in = r;
+  r = cpu_;
+  const uint16_t frame = push_frame(r, args);
+  r.frame_distance = uint16_t(frame - uint16_t(r.esp));
+  if (in.frame_distance) r.frame_distance = in.frame_distance;
+  r.slot_address = slot_address;
+  r.data_selector = core_data_sel_;
+  r.ds = core_data_sel_;
+  const uint32_t sp_at_call = r.esp;
+  const uint32_t off = m_.mem.read32(entry_table_ + 8 * 46);
+  const uint16_t sel = uint16_t(m_.mem.read32(entry_table_ + 8 * 46 + 4));
+  m_.call_far32(r, sel, off, code_sel_, layout::kResume);
+  reload_host_stack(r, sp_at_call);
+  r.esp = cpu_.esp;
+  r.ds = cpu_.ds;
+  return r;
+}
+
+uint32_t HostDriver::call(int slot, const FrameArgs& args) {
+  return call_through_row46(entry_table_ + 8 * uint32_t(slot), args).result;
+}
+
+uint32_t HostDriver::call_dword(int slot, uint32_t arg) {
+  Regs r = cpu_;
+  m_.push32(r, arg);
+  const uint16_t at = uint16_t(r.esp);
+  r.esp = (r.esp & 0xFFFF0000u) | uint16_t(r.esp - cfg_.host_locals);
+  r.frame_distance = uint16_t(at - uint16_t(r.esp));
+  r.slot_address = entry_table_ + 8 * uint32_t(slot);
+  r.data_selector = core_data_sel_;
+  r.ds = core_data_sel_;
+  const uint32_t sp_at_call = r.esp;
+  const uint32_t off = m_.mem.read32(entry_table_ + 8 * 46);
+  const uint16_t sel = uint16_t(m_.mem.read32(entry_table_ + 8 * 46 + 4));
+  m_.call_far32(r, sel, off, code_sel_, layout::kResume);
+  reload_host_stack(r, sp_at_call);
+  return r.result;
+}
+
+uint32_t HostDriver::call_near(int slot, const FrameArgs& args) {
+  Regs r = cpu_;
+  const uint16_t frame = push_frame(r, args);
+  r.frame_pointer = frame;
+  r.frame_selector = stack_sel_;
+  r.data_selector = core_data_sel_;
+  r.ds = core_data_sel_;
+  r.cs = kFlatCodeSelector;
+  const uint32_t sp = r.esp;
+  const uint32_t off = m_.mem.read32(entry_table_ + 8 * uint32_t(slot));
+  m_.call_near32(r, off, layout::kSystemStack);
+  if (r.esp != sp) fault("host: the near row %d left the stack moved", slot);
+  return r.result;
+}
+
+}  // namespace kz::sim

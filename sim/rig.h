@@ -1,0 +1,41 @@
+// A whole simulated board: the processor, the first generation's command FIFO, the host display
+// driver and one loaded core. Tests and the runner build one per core under test, so several
+// cores can run side by side in one process.
+#pragma once
+
+#include <memory>
+
+#include "sim/chip/channel_fifo.h"
+#include "sim/host/host_driver.h"
+#include "sim/host/host_layout.h"
+#include "sim/machine/machine.h"
+
+namespace kz::sim {
+
+class Rig {
+ public:
+  explicit Rig(const HostConfig& cfg = {})
+      : host(m, cfg), fifo(m, host.channel_base(), host.notifier_area()) {}
+  ~Rig() { core_.reset(); }
+
+  // Places a core of type CoreT (constructible from (Machine&, image base)) and starts it.
+  template <class CoreT>
+  CoreT& load() {
+    auto c = std::make_shared<CoreT>(m, layout::kCoreImage);
+    c->load();
+    core_ = c;
+    host.attach(layout::kCoreImage, c->export_address());
+    return *c;
+  }
+  // Attaches a core that something else placed (a shared library's loader hook).
+  void attach(uint32_t export_linear) { host.attach(layout::kCoreImage, export_linear); }
+
+  Machine m;
+  HostDriver host;
+  ChannelFifo fifo;
+
+ private:
+  std::shared_ptr<void> core_;
+};
+
+}  // namespace kz::sim
