@@ -1,0 +1,59 @@
+// The writer of ChannelFifo that every first-generation operation uses, with the free-space
+// discipline (WaitForRoom): an operation loads the cached free count from HwInfoBlock, re-reads
+// the free-space register only while the count is short of the next burst, subtracts each burst
+// and stores the count back when it ends, on every path (the destructor stores it).
+#pragma once
+
+#include <cstdint>
+
+#include "cores/gen1/hw_info_block.h"
+#include "sim/machine/machine.h"
+
+namespace kz::gen1 {
+
+inline constexpr uint32_t kWindow = 0x2000;
+inline constexpr uint16_t kFreeSpaceRegister = 0x010;
+
+class Fifo {
+ public:
+  // hw_info: linear address of HwInfoBlock. Loads the cached free count.
+  Fifo(sim::Machine& m, uint32_t hw_info)
+      : m_(m), hw_(hw_info), base_(m.mem.read32(hw_info + hwinfo::kFifo)),
+        count_(m.mem.read32(hw_info + hwinfo::kFreeCount)) {}
+  ~Fifo() { store(); }
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+
+  // Room for `bytes` before a burst: re-read the register (of subchannel `subch`'s window) while
+  // the count is short, then take the burst off the count.
+  void wait_for_room(uint32_t bytes, uint8_t subch = 0) {
+    sim::SpinWait spin(m_);
+    while (count_ < bytes) {
+      count_ = m_.mem.read16(base_ + kWindow * subch + kFreeSpaceRegister);
+      if (count_ < bytes) spin();
+    }
+    count_ -= bytes;
+  }
+  // The same, but the register is read at least once whatever the cached count says.
+  void wait_for_room_fresh(uint32_t bytes, uint8_t subch = 0) {
+    count_ = 0;
+    wait_for_room(bytes, subch);
+  }
+
+  void write(uint8_t subch, uint16_t method, uint32_t value) {
+    m_.mem.write32(base_ + kWindow * subch + method, value);
+  }
+  void bind(uint8_t subch, uint32_t handle) { write(subch, 0x000, handle); }
+
+  uint32_t count() const { return count_; }
+  uint32_t base() const { return base_; }
+  void store() { m_.mem.write32(hw_ + hwinfo::kFreeCount, count_); }
+
+ private:
+  sim::Machine& m_;
+  uint32_t hw_;
+  uint32_t base_;
+  uint32_t count_;
+};
+
+}  // namespace kz::gen1
