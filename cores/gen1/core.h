@@ -7,6 +7,8 @@
 #include "cores/common/depth.h"
 #include "cores/common/entry_glue.h"
 #include "cores/common/slot_map.h"
+#include "cores/gen1/blit/blit_env.h"
+#include "cores/gen1/rop/rop2_fragments.h"
 #include "sim/machine/machine.h"
 
 namespace kz::gen1 {
@@ -23,9 +25,15 @@ class Core {
   uint32_t export_address() const { return glue_.export_address(); }
   core::CoreGlue& glue() { return glue_; }
   const core::CoreGlue& glue() const { return glue_; }
+  BlitState& blit_state() { return blit_; }
+  RopSelection& rop() { return rop_; }
 
  private:
+  void install_blitters();
+
   core::CoreGlue glue_;
+  RopSelection rop_;
+  BlitState blit_;
 };
 
 extern template class Core<8>;
