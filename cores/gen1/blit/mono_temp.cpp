@@ -50,6 +50,9 @@ std::optional<MemSurface> BuildTempHeader(BlitEnv& env, int32_t width, int32_t l
     m.mem.write16(h + bm::kScanSegment, uint16_t(segment));
     m.mem.write16(h + bm::kFillBytes, uint16_t(fill));
     const uint64_t total = bytes + uint64_t(uint32_t(lines) / segment) * fill;
+    // A call-out needs the host's stack of a call entered through row 46; a near call of row
+    // 12 from outside has none, and is answered as a refusal.
+    if (!env.glue.in_call()) return std::nullopt;
     const uint32_t block = env.glue.call_alloc_global(env.r, uint32_t(total));
     if (!block) return std::nullopt;
     m.mem.write32(h + bm::kBits, block);
