@@ -6,6 +6,7 @@
 
 #include "cores/common/depth.h"
 #include "cores/common/entry_glue.h"
+#include "cores/common/offscreen/offscreen_manager.h"
 #include "cores/common/slot_map.h"
 #include "sim/machine/machine.h"
 
@@ -23,9 +24,11 @@ class Core {
   uint32_t export_address() const { return glue_.export_address(); }
   core::CoreGlue& glue() { return glue_; }
   const core::CoreGlue& glue() const { return glue_; }
+  core::OffscreenManager& offscreen() { return offscreen_; }
 
  private:
   core::CoreGlue glue_;
+  core::OffscreenManager offscreen_;
 };
 
 extern template class Core<8>;
