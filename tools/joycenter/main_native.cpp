@@ -59,15 +59,12 @@ int main(int argc, char** argv) {
     }
   }
 
-  kz::tools::MemoryRegistry registry;
-  std::string file = kz::tools::StandinRegistryFile(registry_option);
-  if (!file.empty()) {
-    std::string error = kz::tools::LoadRegistryFile(file, registry);
-    if (!error.empty()) {
-      std::cerr << error << '\n';
-      return 1;
-    }
+  kz::tools::StandinRegistry store(registry_option);
+  if (!store.error().empty()) {
+    std::cerr << store.error() << '\n';
+    return 1;
   }
+  kz::tools::MemoryRegistry& registry = store.registry();
   StandinJoystick joystick(settings, std::cout);
   kz::tools::ConsoleMessageBox messages(std::cin, std::cout);
   TForm1 form(joystick, registry, messages);
@@ -85,8 +82,8 @@ int main(int argc, char** argv) {
     else
       std::cout << "type center, cancel or esc\n";
   }
-  if (!file.empty() && registry.modified() && !kz::tools::SaveRegistryFile(file, registry)) {
-    std::cerr << "cannot write " << file << '\n';
+  if (!store.save()) {
+    std::cerr << "cannot write the registry file\n";
     return 1;
   }
   return 0;

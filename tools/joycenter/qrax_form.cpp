@@ -1,11 +1,11 @@
 #include "tools/joycenter/qrax_form.h"
 
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "tools/joycenter/calibration.h"
 #include "tools/joycenter/win_registry.h"
+#include "tools/platform/bounded_text.h"
 
 namespace kz::joycenter {
 
@@ -36,8 +36,8 @@ void TForm1::BitBtn2Click() {
   // The driver's key name: up to its first NUL, at most 31 characters.
   JoyCaps driver;
   joystick_.get_dev_caps(kJoyIdDriver, driver);
-  std::string path = kJoystickKeyPrefix;
-  path.append(driver.reg_key.data(), strnlen(driver.reg_key.data(), driver.reg_key.size() - 1));
+  std::string path =
+      kJoystickKeyPrefix + BoundedText(driver.reg_key.data(), driver.reg_key.size() - 1);
 
   JoyCaps caps;
   joystick_.get_dev_caps(kJoyIdFirst, caps);

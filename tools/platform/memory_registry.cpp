@@ -252,7 +252,7 @@ void MemoryRegistry::deny_writes(std::string_view path) {
 std::vector<MemoryRegistry::KeyEntry> MemoryRegistry::entries() const {
   std::vector<KeyEntry> out;
   auto visit = [&out](auto& self, const Node& node) -> void {
-    KeyEntry e{node.path, {}};
+    KeyEntry e{node.path, {}, node.subkeys.size()};
     for (const auto& [folded_name, value] : node.values) e.values.push_back(&value);
     out.push_back(std::move(e));
     for (const auto& [folded_name, child] : node.subkeys) self(self, *child);

@@ -53,6 +53,7 @@ class MemoryRegistry final : public RegistryApi {
   struct KeyEntry {
     std::string path;
     std::vector<const RegValue*> values;
+    size_t subkeys = 0;
   };
   std::vector<KeyEntry> entries() const;
 

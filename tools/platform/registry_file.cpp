@@ -88,8 +88,8 @@ std::string LoadRegistryText(std::istream& in, MemoryRegistry& registry) {
 void SaveRegistryText(std::ostream& out, const MemoryRegistry& registry) {
   static const char kHex[] = "0123456789abcdef";
   for (const auto& key : registry.entries()) {
-    if (key.path.find('\\') == std::string::npos && key.values.empty()) continue;  // a bare root
-    if (key.values.empty()) out << key.path << '\n';
+    bool root = key.path.find('\\') == std::string::npos;
+    if (key.values.empty() && key.subkeys == 0 && !root) out << key.path << '\n';
     for (const RegValue* v : key.values) {
       out << key.path << '\t' << v->name << '\t';
       if (plain_text(*v)) {
@@ -116,10 +116,13 @@ bool SaveRegistryFile(const std::string& file, const MemoryRegistry& registry) {
   return bool(out);
 }
 
-std::string StandinRegistryFile(const std::string& option) {
-  if (!option.empty()) return option;
-  const char* env = std::getenv("KZ_REGISTRY");
-  return env ? env : "";
+StandinRegistry::StandinRegistry(const std::string& option) : file_(option) {
+  if (const char* env = std::getenv("KZ_REGISTRY"); file_.empty() && env) file_ = env;
+  if (!file_.empty()) error_ = LoadRegistryFile(file_, registry_);
+}
+
+bool StandinRegistry::save() const {
+  return file_.empty() || !registry_.modified() || SaveRegistryFile(file_, registry_);
 }
 
 }  // namespace kz::tools
