@@ -1,4 +1,4 @@
-// The screen-depth query of the palette library: the one piece of it that runs in this edition.
+// The screen-depth query of the palette library: the only routine of it that runs in this edition.
 #pragma once
 
 #include <cstdint>

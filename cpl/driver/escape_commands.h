@@ -49,7 +49,7 @@ void WriteTvRegister(DriverChannel& driver, uint16_t reg, uint8_t value);
 // "TR": output +0 register (16 bits); the driver puts the value in +2.
 uint8_t ReadTvRegister(DriverChannel& driver, uint16_t reg);
 
-// "QD": two output bytes. Part of the driver interface; no page sends it.
+// "QD": two output bytes. The driver answers it; no page sends it.
 int32_t QueryDriverData(DriverChannel& driver, std::array<uint8_t, 2>& reply);
 
 }  // namespace kz::cpl

@@ -79,6 +79,7 @@ class NoControls final : public DialogControls {
   intptr_t GetUserData(WindowHandle) override { return 0; }
   void NotifySheetChanged(WindowHandle) override {}
   void UpdateWindow(WindowHandle) override {}
+  intptr_t RunModal(uint16_t, WindowHandle, PageHandler&) override { return -1; }
   void EndDialog(WindowHandle, intptr_t) override {}
 };
 

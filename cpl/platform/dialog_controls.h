@@ -11,6 +11,8 @@
 
 namespace kz::cpl {
 
+class PageHandler;
+
 class DialogControls {
  public:
   virtual ~DialogControls() = default;
@@ -48,7 +50,9 @@ class DialogControls {
   // PSM_CHANGED to the sheet that holds `page`.
   virtual void NotifySheetChanged(WindowHandle page) = 0;
   virtual void UpdateWindow(WindowHandle window) = 0;
-  // EndDialog of a modal dialog.
+  // A modal dialog of the module's template `templateId`, owned by `owner`, whose messages go
+  // to `handler` (RoutePageMessage) until EndDialog; returns the EndDialog result.
+  virtual intptr_t RunModal(uint16_t templateId, WindowHandle owner, PageHandler& handler) = 0;
   virtual void EndDialog(WindowHandle dialog, intptr_t result) = 0;
 };
 

@@ -140,6 +140,11 @@ class FakeControls final : public DialogControls {
   intptr_t GetUserData(WindowHandle w) override { return userData[w]; }
   void NotifySheetChanged(WindowHandle page) override { sheetChanged.push_back(page); }
   void UpdateWindow(WindowHandle w) override { updated.push_back(w); }
+  // Records the dialog; its handler is driven by the test itself.
+  intptr_t RunModal(uint16_t templateId, WindowHandle owner, PageHandler&) override {
+    modals.push_back({templateId, owner});
+    return modalResult;
+  }
   void EndDialog(WindowHandle w, intptr_t result) override { ended.push_back({w, result}); }
 
   using Control = std::pair<WindowHandle, int32_t>;
@@ -159,6 +164,8 @@ class FakeControls final : public DialogControls {
   std::vector<WindowHandle> sheetChanged;
   std::vector<WindowHandle> updated;
   std::vector<std::pair<WindowHandle, intptr_t>> ended;
+  std::vector<std::pair<uint16_t, WindowHandle>> modals;
+  intptr_t modalResult = 1;
 };
 
 class FakeScreen final : public ScreenCaps {
