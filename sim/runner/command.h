@@ -77,5 +77,6 @@ class Registry {
 // The tables of each area.
 std::vector<Command> protocol_commands();
 std::vector<ValueKind> protocol_kinds();
+std::vector<Command> offscreen_commands();
 
 }  // namespace kz::runner

@@ -79,6 +79,12 @@ void Session::report(const std::string& what, uint32_t result) {
   out_ << "\n";
 }
 
+const sim::DeviceBitmap& Session::bitmap(const std::string& name) const {
+  auto it = bitmaps_.find(name);
+  if (it == bitmaps_.end()) throw std::runtime_error("no bitmap '" + name + "'");
+  return it->second;
+}
+
 void Session::write_screen_png(const std::string& path) {
   sim::Rig& r = rig();
   const sim::HostConfig& c = r.host.config();

@@ -39,9 +39,7 @@ Placed<Bits> draw_in_vram(OffscreenBoard<Bits>& b, const Bitmap& bm, uint8_t see
 // every other byte as it was.
 template <int Bits>
 std::vector<uint8_t> copied_back(OffscreenBoard<Bits>& b, const Bitmap& bm, const Placed<Bits>& p) {
-  const uint32_t len = uint32_t(std::abs(bm.delta)) * uint32_t(bm.h) + 4 +
-                       (bm.bits_off - (bm.delta < 0 ? uint32_t(bm.h - 1) * uint32_t(-bm.delta) : 0));
-  std::vector<uint8_t> want = b.bytes(bm.bits_block, len);
+  std::vector<uint8_t> want = b.bytes(bm.bits_block, bm.bits_size);
   for (int y = 0; y < bm.h; ++y)
     for (uint32_t x = 0; x < p.row_bytes; ++x)
       want[bm.bits_off + uint32_t(int64_t(bm.delta) * y) + x] =
@@ -160,12 +158,12 @@ TEST(OffscreenBitmaps, EvictAllWithoutCopyRestoresHeadersOnly) {
   b.heap_init(1000);
   Bitmap bm = b.make_bitmap(50, 20);
   const std::vector<uint8_t> header = b.header_bytes(bm);
-  const std::vector<uint8_t> bits = b.bytes(bm.bits_block, 2000);
+  const std::vector<uint8_t> bits = b.bytes(bm.bits_block, bm.bits_size);
   ASSERT_EQ(b.place(bm), 1u);
   draw_in_vram(b, bm, 5);
   b.rig.host.call_dword(17, 0);
   EXPECT_EQ(b.header_bytes(bm), header);
-  EXPECT_EQ(b.bytes(bm.bits_block, 2000), bits);
+  EXPECT_EQ(b.bytes(bm.bits_block, bm.bits_size), bits);
 }
 
 TEST(OffscreenBitmaps, EvictAllAsksTheHostAndForgetsWhatItDeclines) {

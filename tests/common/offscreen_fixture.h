@@ -15,6 +15,7 @@
 #include "cores/common/records/gdi_headers.h"
 #include "cores/gen1/core.h"
 #include "cores/gen1/hw_info_block.h"
+#include "sim/host/device_bitmap.h"
 #include "sim/rig.h"
 
 namespace kz::test {
@@ -25,17 +26,7 @@ namespace hw = gen1::hwinfo;
 
 inline constexpr uint32_t kMinusOne = 0xFFFFFFFF;
 
-// A device bitmap in host memory: its header block and its bits block.
-struct Bitmap {
-  uint32_t header = 0;  // 16:16
-  uint32_t header_lin = 0;
-  uint16_t header_sel = 0;
-  uint16_t bits_sel = 0;
-  uint32_t bits_block = 0;  // linear start of the bits block
-  uint32_t bits_off = 0;    // deBitsOffset: the first row
-  int32_t delta = 0;        // deDeltaScan in host memory
-  int w = 0, h = 0;
-};
+using Bitmap = sim::DeviceBitmap;
 
 // One block of the heap as its node describes it.
 struct Block {
@@ -88,38 +79,14 @@ struct OffscreenBoard {
   uint32_t place(const Bitmap& b) { return rig.host.call_dword(18, b.header); }
   uint32_t free(const Bitmap& b) { return rig.host.call_dword(19, b.header); }
 
-  // A w x h bitmap of the screen's depth. |delta| is the host pitch (0: the row rounded up to
-  // even); a negative one stores the top row last. `skew` moves the bits off the block's start.
+  // A device bitmap whose bits are 0xEE, with a recognisable byte in every header field that the
+  // manager has no business with.
   Bitmap make_bitmap(int w, int h, int32_t delta = 0, uint32_t skew = 0) {
-    Bitmap b;
-    b.w = w;
-    b.h = h;
-    const uint32_t row = uint32_t(w) * kBytes;
-    const uint32_t pitch = delta ? uint32_t(delta < 0 ? -delta : delta) : (row + 1) & ~1u;
-    b.delta = delta < 0 ? -int32_t(pitch) : int32_t(pitch);
-    const sim::HostMemory::Block hb = rig.host.heap().alloc_block(de::kSize);
-    const sim::HostMemory::Block bb = rig.host.heap().alloc_block(pitch * uint32_t(h) + skew + 4);
-    b.header_sel = hb.selector;
-    b.header = sim::FarPtr16{0, hb.selector}.dword();
-    b.header_lin = hb.linear;
-    b.bits_sel = bb.selector;
-    b.bits_block = bb.linear;
-    b.bits_off = skew + (delta < 0 ? uint32_t(h - 1) * pitch : 0);
-    mem.fill(bb.linear, 0xEE, pitch * uint32_t(h) + skew + 4);
-    const uint32_t x = b.header_lin;
-    for (uint32_t i = 0; i < de::kSize; ++i) mem.write8(x + i, uint8_t(0xA0 + i));
-    mem.write16(x + de::kType, de::kTypeValue);
-    mem.write16(x + de::kWidth, uint16_t(w));
-    mem.write16(x + de::kHeight, uint16_t(h));
-    mem.write16(x + de::kWidthBytes, uint16_t(pitch));
-    mem.write8(x + de::kPlanes, 1);
-    mem.write8(x + de::kBitsPixel, Bits);
-    mem.write32(x + de::kReserved1, 0x00000100);
-    mem.write32(x + de::kDeltaScan, uint32_t(b.delta));
-    mem.write32(x + de::kBitsOffset, b.bits_off);
-    mem.write16(x + de::kBitsSelector, b.bits_sel);
-    mem.write16(x + de::kVersion, de::kVersionValue);
-    mem.write32(x + de::kDriverReserved, 0);
+    const Bitmap b = sim::make_device_bitmap(rig.host, w, h, delta, skew, 0xEE);
+    for (uint32_t off : {de::kPDevice, de::kBitmapInfo, de::kBeginAccess, de::kEndAccess})
+      mem.write32(b.header_lin + off, 0xA0A1A2A3 + off);
+    mem.write16(b.header_lin + de::kFlags, 0x5A5A);
+    mem.write32(b.header_lin + de::kReserved1, 0x00000100);
     return b;
   }
 
