@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "cores/common/core_data_layout.h"
 #include "cores/gen1/blit/mono_bitblt.h"
 #include "cores/gen1/blit/sw_bitblt.h"
+#include "cores/gen1/offscreen_gen1.h"
 
 namespace kz::gen1 {
 
@@ -15,7 +17,10 @@ const core::SlotMap& slot_map_for(int bits) {
 
 template <int Bits>
 Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
-    : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)) {
+    : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)),
+      offscreen_(glue_, offscreen_params(D::kShift)) {
+  offscreen_.set_clip_reset([this] { offscreen_reset_clip(glue_.machine(), glue_.hw_info_block()); });
+  offscreen_.install();
   install_blitters();
 }
 
@@ -23,7 +28,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
 // are its own).
 template <int Bits>
 void Core<Bits>::install_blitters() {
-  blit_.fence_word = glue_.core_data();
+  blit_.fence_word = glue_.core_data() + core::core_data::kBlitFence;
   auto entry = [this](uint32_t (*fn)(BlitEnv&)) {
     return [this, fn](sim::Regs& r) {
       BlitEnv env{glue_, rop_, blit_, r};

@@ -6,6 +6,7 @@
 
 #include "cores/common/depth.h"
 #include "cores/common/entry_glue.h"
+#include "cores/common/offscreen/offscreen_manager.h"
 #include "cores/common/slot_map.h"
 #include "cores/gen1/blit/blit_env.h"
 #include "cores/gen1/rop/rop2_fragments.h"
@@ -25,6 +26,7 @@ class Core {
   uint32_t export_address() const { return glue_.export_address(); }
   core::CoreGlue& glue() { return glue_; }
   const core::CoreGlue& glue() const { return glue_; }
+  core::OffscreenManager& offscreen() { return offscreen_; }
   BlitState& blit_state() { return blit_; }
   RopSelection& rop() { return rop_; }
 
@@ -32,6 +34,7 @@ class Core {
   void install_blitters();
 
   core::CoreGlue glue_;
+  core::OffscreenManager offscreen_;
   RopSelection rop_;
   BlitState blit_;
 };
