@@ -1,14 +1,11 @@
 #include "tests/gen1/blit_fixture.h"
 
-#include "cores/common/records/pbrush.h"
 #include "sim/chip/channel_fifo.h"
 #include "sim/host/host_layout.h"
 
 namespace kz::gen1::test {
 
 namespace de = core::dibengine;
-namespace bm = core::gdi_bitmap;
-namespace pb = core::pbrush;
 
 uint32_t Surface::line(int y) const {
   switch (kind) {
@@ -73,49 +70,20 @@ uint32_t BlitBoard::alloc(uint32_t bytes, uint16_t* sel) {
 }
 
 Surface BlitBoard::make(Kind kind, int w, int h, int bpp, uint32_t segment) {
+  const sim::MemoryLayout layout = kind == Kind::DibTop      ? sim::MemoryLayout::DibTopDown
+                                   : kind == Kind::DibBottom ? sim::MemoryLayout::DibBottomUp
+                                                             : sim::MemoryLayout::Bitmap;
+  const sim::MemoryBitmap mb = sim::make_memory_bitmap(rig_->host, w, h, bpp, layout,
+                                                       kind == Kind::Huge ? segment : 0);
   Surface s;
   s.kind = kind;
+  s.header = sim::FarPtr16::from_dword(mb.header);
   s.w = w;
   s.h = h;
   s.bpp = bpp;
-  const uint32_t row = (uint32_t(w) * uint32_t(bpp) + 7) / 8;
-  s.width_bytes = (row + 3) & ~3u;  // a little slack after each line
-  if (kind == Kind::Bitmap || kind == Kind::Huge) s.width_bytes = (row + 1) & ~1u;
-  uint16_t hsel, bsel;
-  const uint32_t hdr = alloc(0x40, &hsel);
-  s.header = {0, hsel};
-  uint32_t bytes = s.width_bytes * uint32_t(h);
-  if (kind == Kind::Huge) {
-    s.segment = segment;
-    bytes = (uint32_t(h) + segment - 1) / segment * 0x10000;
-  }
-  s.base = alloc(std::max(bytes, 1u), &bsel);
-  sim::LinearMemory& m = mem();
-  if (kind == Kind::Bitmap || kind == Kind::Huge) {
-    m.write16(hdr + bm::kType, 0);
-    m.write16(hdr + bm::kWidth, uint16_t(w));
-    m.write16(hdr + bm::kHeight, uint16_t(h));
-    m.write16(hdr + bm::kWidthBytes, uint16_t(s.width_bytes));
-    m.write8(hdr + bm::kPlanes, 1);
-    m.write8(hdr + bm::kBitsPixel, uint8_t(bpp));
-    m.write32(hdr + bm::kBits, sim::FarPtr16{0, bsel}.dword());
-    if (kind == Kind::Huge) {
-      m.write16(hdr + bm::kScanSegment, uint16_t(segment));
-      m.write16(hdr + bm::kFillBytes, uint16_t(0x10000 - segment * s.width_bytes));
-    }
-  } else {
-    m.write16(hdr + de::kType, de::kTypeValue);
-    m.write16(hdr + de::kWidth, uint16_t(w));
-    m.write16(hdr + de::kHeight, uint16_t(h));
-    m.write16(hdr + de::kWidthBytes, uint16_t(row));
-    m.write8(hdr + de::kPlanes, 1);
-    m.write8(hdr + de::kBitsPixel, uint8_t(bpp));
-    const int32_t delta = kind == Kind::DibBottom ? -int32_t(s.width_bytes) : int32_t(s.width_bytes);
-    m.write32(hdr + de::kDeltaScan, uint32_t(delta));
-    m.write32(hdr + de::kBitsOffset, 0);
-    m.write16(hdr + de::kBitsSelector, bsel);
-    m.write16(hdr + de::kVersion, de::kVersionValue);
-  }
+  s.base = mb.bits_lin;
+  s.width_bytes = mb.width_bytes;
+  s.segment = segment;
   return s;
 }
 
@@ -194,38 +162,12 @@ void BlitBoard::load(const Surface& s, const RefImage& img) {
 }
 
 sim::FarPtr16 BlitBoard::drawmode(uint16_t bk_mode, uint32_t bk, uint32_t text) {
-  uint16_t sel;
-  const uint32_t a = alloc(0x20, &sel);
-  mem().write16(a + 0, 13);
-  mem().write16(a + 2, bk_mode);
-  mem().write32(a + 4, bk);
-  mem().write32(a + 8, text);
-  return {0, sel};
+  return sim::make_drawmode(rig_->host, bk_mode, bk, text);
 }
 
 Brush BlitBoard::brush(const RefBrush& b) {
-  uint16_t sel;
   Brush out;
-  out.linear = alloc(0x200, &sel);
-  out.ptr = {0, sel};
-  sim::LinearMemory& m = mem();
-  const uint32_t a = out.linear;
-  m.write8(a + pb::kFlags, b.flags);
-  m.write16(a + pb::kStyle, b.style);
-  m.write32(a + pb::kFgColor, b.fg);
-  m.write32(a + pb::kBgColor, b.bg);
-  if (bits_ == 8) m.write8(a + pb::kDitherColor, b.dither);
-  for (uint32_t r = 0; r < 8; ++r) {
-    m.write8(a + pb::kMonoRows + 4 * r, b.mono_rows[r]);
-    m.write8(a + pb::kMaskRows + 4 * r, b.mask_rows[r]);
-    for (uint32_t c = 0; c < 8; ++c) {
-      const uint32_t at = a + pb::kColourPattern + (8 * r + c) * uint32_t(bits_) / 8;
-      if (bits_ == 8) m.write8(at, uint8_t(b.colour[r][c]));
-      else if (bits_ == 16) m.write16(at, uint16_t(b.colour[r][c]));
-      else m.write32(at, b.colour[r][c]);
-    }
-  }
-  if (bits_ == 8) m.write8(a + pb::kPrivate, b.priv);
+  out.ptr = sim::make_brush(rig_->host, b, bits_, &out.linear);
   return out;
 }
 

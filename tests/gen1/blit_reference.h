@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/host/memory_bitmap.h"
+
 namespace kz::gen1::test {
 
 struct RefImage {
@@ -23,16 +25,7 @@ struct RefImage {
 };
 
 // The host's physical brush as the tests write it.
-struct RefBrush {
-  uint8_t flags = 0;
-  uint16_t style = 0;
-  uint32_t fg = 0, bg = 0;     // +0x04, +0x0A
-  uint8_t dither = 0;          // +0x0C (8-bit builds)
-  uint8_t mono_rows[8] = {};   // +0x0E
-  uint8_t mask_rows[8] = {};   // +0x2E
-  uint32_t colour[8][8] = {};  // +0x4E
-  uint8_t priv = 0;            // +0x96 (8-bit builds)
-};
+using RefBrush = sim::BrushFields;
 
 struct RefCall {
   int slot = 9;
