@@ -31,7 +31,7 @@ struct BlitState {
   uint32_t fence_word = 0;  // linear address of the word CommandFence exchanges with
 
   // Scratch rows for one call, grown as needed and never shrunk.
-  enum Row { kSource, kZero, kFlags, kCopy, kPattern, kRows };
+  enum Row { kSource, kZero, kFlags, kCopy, kPattern, kExpand, kRows };
   uint8_t* row(Row which, size_t bytes) {
     std::vector<uint8_t>& v = rows_[which];
     if (v.size() < bytes) v.resize(bytes);

@@ -8,7 +8,9 @@ namespace de = core::dibengine;
 
 bool InVideoMemory(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info) {
   if (info.type != de::kTypeValue) return false;
-  return src.dword() == env.screen_header() || info.reserved1 == env.vram_tag();
+  // A tag of 0 is none (HwInfoBlock before set-up).
+  const uint32_t tag = env.vram_tag();
+  return src.dword() == env.screen_header() || (tag && info.reserved1 == tag);
 }
 
 ReadBackSource VideoMemorySource(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info) {

@@ -1,5 +1,6 @@
 #include "cores/gen1/blit/row_kernels.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -54,9 +55,28 @@ constexpr std::array<RowKernel, 256> MakeTable(std::index_sequence<Code...>) {
 const std::array<RowKernel, 256> RowKernelTable = MakeTable(std::make_index_sequence<256>{});
 
 void FillRow(uint8_t* d, size_t bytes, uint64_t value) {
+  if (value == 0x0101010101010101ull * (value & 0xFF)) {
+    std::memset(d, int(value & 0xFF), bytes);
+    return;
+  }
+  // Up to a 16-byte boundary byte by byte, then aligned 16-byte stores of the value in phase.
+  using V = uint64_t __attribute__((vector_size(16), may_alias));
+  auto byte_at = [value](size_t i) { return uint8_t(value >> (8 * (i & 7))); };
   size_t i = 0;
-  for (; i + 8 <= bytes; i += 8) std::memcpy(d + i, &value, 8);
-  for (unsigned k = 0; i < bytes; ++i, ++k) d[i] = uint8_t(value >> (8 * k));
+  const size_t head = std::min(bytes, size_t((16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15));
+  for (; i < head; ++i) d[i] = byte_at(i);
+  const unsigned phase = unsigned(i & 7) * 8;
+  const uint64_t rot = phase ? value >> phase | value << (64 - phase) : value;
+  const V v = {rot, rot};
+  for (; i + 64 <= bytes; i += 64) {
+    V* p = reinterpret_cast<V*>(d + i);
+    p[0] = v;
+    p[1] = v;
+    p[2] = v;
+    p[3] = v;
+  }
+  for (; i + 16 <= bytes; i += 16) *reinterpret_cast<V*>(d + i) = v;
+  for (; i < bytes; ++i) d[i] = byte_at(i);
 }
 
 }  // namespace kz::gen1

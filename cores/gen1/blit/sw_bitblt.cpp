@@ -1,5 +1,6 @@
 #include "cores/gen1/blit/sw_bitblt.h"
 
+#include <cstring>
 #include <optional>
 
 #include "cores/common/host_shared_block.h"
@@ -109,6 +110,32 @@ const uint8_t* ExpandMonoRow(BlitEnv& env, const MemSurface& s, int32_t x, int32
   return out;
 }
 
+// The fast path's expansion of a 1-bit source: the eight pixels of every byte value, laid out
+// once per call, copied per source byte.
+template <int Bits>
+class MonoExpander {
+ public:
+  static constexpr size_t B = BlitTraits<Bits>::kBytes;
+  MonoExpander(BlitEnv& env, const SourceColours& c) : env_(env) {
+    table_ = env.st.row(BlitState::kExpand, 256 * 8 * B);
+    for (uint32_t v = 0; v < 256; ++v)
+      for (uint32_t k = 0; k < 8; ++k)
+        RowPainter<Bits>::store(table_ + (8 * v + k) * B, (v >> (7 - k)) & 1 ? c.one : c.zero);
+  }
+  const uint8_t* row(const MemSurface& s, int32_t x, int32_t y, int32_t n) const {
+    const uint32_t first = uint32_t(x) >> 3, last = uint32_t(x + n - 1) >> 3;
+    const uint8_t* bits = env_.mem().span(s.line(y) + first, last - first + 1).data();
+    uint8_t* out = env_.st.row(BlitState::kSource, (last - first + 1) * 8 * B);
+    for (uint32_t k = 0; k <= last - first; ++k)
+      std::memcpy(out + k * 8 * B, table_ + size_t(bits[k]) * 8 * B, 8 * B);
+    return out + (uint32_t(x) & 7) * B;
+  }
+
+ private:
+  BlitEnv& env_;
+  uint8_t* table_;
+};
+
 template <int Bits>
 const uint8_t* BackgroundFlags(BlitEnv& env, const uint8_t* s, int32_t n, const SourceColours& c) {
   using P = RowPainter<Bits>;
@@ -165,6 +192,12 @@ uint32_t DrawSource(BlitEnv& env, const MemSurface& dst, const BltRect& rc, cons
       break;
     }
     case SourcePlan::Mono: {
+      if (env.fast() && !c.transparent && int64_t(rc.w) * rc.h >= 1024) {
+        const MonoExpander<Bits> expand(env, c);
+        for (int32_t i = 0; i < rc.h; ++i)
+          line(i, expand.row(plan.surface, rc.sx, rc.sy + i, rc.w), nullptr);
+        break;
+      }
       uint8_t* flags = c.transparent ? env.st.row(BlitState::kFlags, size_t(rc.w)) : nullptr;
       for (int32_t i = 0; i < rc.h; ++i)
         line(i, ExpandMonoRow<Bits>(env, plan.surface, rc.sx, rc.sy + i, rc.w, c, flags), flags);
