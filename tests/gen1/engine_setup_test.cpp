@@ -114,16 +114,18 @@ TEST(Setup, PlacesItsRecordsInTheNotifierArea) {
 }
 
 TEST(Setup, LoadsTheHostsColourEntriesOnlyWhenItNamesThem) {
+  enum Entries { Named, Zero, Elsewhere };
   for (int bits : {16, 32})
-    for (bool named : {true, false}) {
+    for (Entries entries : {Named, Zero, Elsewhere}) {
       sim::HostConfig cfg;
-      cfg.colour_entries = named;
+      cfg.colour_entries = entries == Named;
       Board b(bits, cfg);
+      if (entries == Elsewhere) b.mem().write32(b.rig().host.init_block_linear() + 0x38, 0x0F000000);
       const uint32_t table = b.notifier() + 0x7C00;
       b.mem().fill(table, 0x5A, 1024);
       b.setup();
       for (uint32_t i = 0; i < 256; ++i)
-        ASSERT_EQ(b.mem().read32(table + 4 * i), named ? i * 0x010101 : 0x5A5A5A5Au) << i;
+        ASSERT_EQ(b.mem().read32(table + 4 * i), entries == Named ? i * 0x010101 : 0x5A5A5A5Au) << i;
     }
 }
 

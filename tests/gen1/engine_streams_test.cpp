@@ -137,37 +137,35 @@ TEST(Streams, OneListedRoomIsShortOfItsWrites) {
 // (the FIFO faults on an overrun), and a wait that had to read twice or more stopped exactly at
 // its step's room, or at its bytes where those are more.
 TEST(Streams, EveryWaitCoversItsStep) {
-  for (int bits : {16, 32, 8}) {
-    SCOPED_TRACE(bits);
-    Board b(bits);
-    b.rig().fifo.set_policy(sim::ChannelFifo::Policy::Stingy);
-    const uint16_t flags = 1;  // with the 8-bit upload
-    ASSERT_EQ(b.setup(flags), 1u);
-    const size_t setup_events = b.rig().fifo.log().events().size();
-    ASSERT_EQ(b.reset(), 1u);
+  for (int bits : {16, 32, 8})
+    for (uint16_t flags : {1, 3}) {  // with the 8-bit upload; with and without "WND0:"
+      SCOPED_TRACE(bits * 10 + flags);
+      Board b(bits);
+      b.rig().fifo.set_policy(sim::ChannelFifo::Policy::Stingy);
+      ASSERT_EQ(b.setup(flags), 1u);
+      const size_t setup_events = b.rig().fifo.log().events().size();
+      ASSERT_EQ(b.reset(), 1u);
 
-    std::vector<ExpectedStep> steps = ExpectedSetup(bits, flags, b.symbols());
-    const std::vector<ExpectedStep> reset = ExpectedReset(bits);
-    const auto& log = b.rig().fifo.log().events();
-    int exact = 0;
-    size_t at = 0;
-    auto walk = [&](const std::vector<ExpectedStep>& ss, size_t end) {
-      for (const ExpectedStep& s : ss) {
-        std::vector<uint32_t> reads;
-        for (; at < end && log[at].kind == ChipEvent::FreeRead; ++at) reads.push_back(log[at].value);
-        at += s.events.size();
-        if (reads.size() >= 2) {
-          EXPECT_EQ(reads.back(), std::max(s.room, s.bytes())) << "step " << s.step;
-          ++exact;
+      const auto& log = b.rig().fifo.log().events();
+      int exact = 0;
+      size_t at = 0;
+      auto walk = [&](const std::vector<ExpectedStep>& steps, size_t end) {
+        for (const ExpectedStep& s : steps) {
+          std::vector<uint32_t> reads;
+          for (; at < end && log[at].kind == ChipEvent::FreeRead; ++at) reads.push_back(log[at].value);
+          at += s.events.size();
+          if (reads.size() >= 2) {
+            EXPECT_EQ(reads.back(), std::max(s.room, s.bytes())) << "step " << s.step;
+            ++exact;
+          }
         }
-      }
-    };
-    walk(steps, setup_events);
-    at = setup_events;
-    walk(reset, log.size());
-    EXPECT_EQ(at, log.size());
-    EXPECT_GT(exact, 20);
-  }
+      };
+      walk(ExpectedSetup(bits, flags, b.symbols()), setup_events);
+      ASSERT_EQ(at, setup_events);
+      walk(ExpectedReset(bits), log.size());
+      EXPECT_EQ(at, log.size());
+      EXPECT_GT(exact, 20);
+    }
 }
 
 TEST(Streams, ARandomFifoNeverOverruns) {
