@@ -14,3 +14,19 @@ endif()
 function(kz_target target)
   target_link_libraries(${target} PRIVATE kz_options)
 endfunction()
+
+# kz_core_module(gen1 kz_gen1): the deliverables GEN/kz16, GEN/kz32 and GEN/kz8, each a shared
+# library that wraps one core instance of its depth (module.cpp of the generation) and exports
+# only KZVD_PM_API and the loader hook.
+function(kz_core_module gen corelib)
+  foreach(depth 16 32 8)
+    add_library(${gen}_kz${depth} SHARED module.cpp)
+    target_compile_definitions(${gen}_kz${depth} PRIVATE KZ_DEPTH=${depth})
+    target_link_libraries(${gen}_kz${depth} PRIVATE ${corelib})
+    set_target_properties(${gen}_kz${depth} PROPERTIES
+      OUTPUT_NAME kz${depth} PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+      LIBRARY_OUTPUT_DIRECTORY ${KZ_DELIVERY_DIR}/${gen})
+    target_link_options(${gen}_kz${depth} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    kz_target(${gen}_kz${depth})
+  endforeach()
+endfunction()

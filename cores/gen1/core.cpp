@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "cores/gen1/data_layout.h"
+#include "cores/common/core_data_layout.h"
 #include "cores/gen1/engine_build.h"
 #include "cores/gen1/engine_setup.h"
+#include "cores/gen1/offscreen_gen1.h"
 
 namespace kz::gen1 {
 
@@ -17,7 +18,10 @@ constexpr uint32_t kDeclined = 0xFFFFFFFF;
 
 template <int Bits>
 Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
-    : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)) {
+    : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)),
+      offscreen_(glue_, offscreen_params(D::kShift)) {
+  offscreen_.set_clip_reset([this] { offscreen_reset_clip(glue_.machine(), glue_.hw_info_block()); });
+  offscreen_.install();
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
 }
@@ -32,7 +36,7 @@ void Core<Bits>::drawing_slot(int slot, core::CoreGlue::Handler h) {
 template <int Bits>
 Fifo Core<Bits>::fifo() const {
   const uint32_t fence = EngineBuild<Bits>::kCommandFence
-                             ? glue_.core_data() + coredata::kCommandFenceWord
+                             ? glue_.core_data() + core::core_data::kCommandFenceWord
                              : 0;
   return Fifo(glue_.machine(), glue_.hw_info_block(), fence);
 }

@@ -8,6 +8,7 @@
 
 #include "cores/common/depth.h"
 #include "cores/common/entry_glue.h"
+#include "cores/common/offscreen/offscreen_manager.h"
 #include "cores/common/record_view.h"
 #include "cores/common/slot_map.h"
 #include "cores/depth8/colour_match.h"
@@ -28,6 +29,7 @@ class Core {
   uint32_t export_address() const { return glue_.export_address(); }
   core::CoreGlue& glue() { return glue_; }
   const core::CoreGlue& glue() const { return glue_; }
+  core::OffscreenManager& offscreen() { return offscreen_; }
 
   // Registers a drawing slot: its handler runs only while the engine is set up (after slot 1 and
   // before slot 2); otherwise the slot answers -1 and the host draws.
@@ -59,6 +61,7 @@ class Core {
   friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
 
   core::CoreGlue glue_;
+  core::OffscreenManager offscreen_;
   EngineState engine_;
   [[no_unique_address]] std::conditional_t<Bits == 8, depth8::ColourMatcher, std::monostate> colour_;
 };

@@ -41,14 +41,16 @@ void Gen1Engine::add_model(uint32_t handle, std::unique_ptr<ObjectModel> model) 
   models_[handle] = std::move(model);
 }
 
+bool Gen1Engine::is_class(uint32_t handle) { return handle != 0 && handle < kClassLimit; }
+
 EngineObject& Gen1Engine::entry(uint32_t handle) {
   EngineObject& o = objects_[handle];
-  if (handle < kClassLimit) o.exists = true;
+  if (is_class(handle)) o.exists = true;
   return o;
 }
 
 bool Gen1Engine::exists(uint32_t handle) const {
-  if (handle < kClassLimit) return true;
+  if (is_class(handle)) return true;
   auto it = objects_.find(handle);
   return it != objects_.end() && it->second.exists;
 }
@@ -84,7 +86,7 @@ void Gen1Engine::bind(uint8_t subch, uint32_t handle) {
 void Gen1Engine::method(uint8_t, uint32_t handle, uint16_t method, uint32_t value) {
   EngineObject& o = entry(handle);
   o.methods[method] = value;
-  if (handle < kClassLimit) return class_method(handle, method, value);
+  if (is_class(handle)) return class_method(handle, method, value);
   if (!o.exists) {
     missing_used_.insert(handle);
     return;

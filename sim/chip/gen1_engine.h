@@ -2,10 +2,11 @@
 // and the models of those objects that do something.
 //
 // What the engine takes the streams to mean:
-// - A handle below 0x100 names a class of the chip; classes always exist. Method 0x300 of a class
-//   creates the object whose handle is the value (a handle that exists already is made anew);
-//   method 0x304 destroys the object with that handle, whichever class made it (destroying a
-//   handle that does not exist is tolerated and counted).
+// - A handle from 1 to 0xFF names a class of the chip; classes always exist (handle 0 is none: a
+//   write to a subchannel that nothing was bound to counts as one to a missing object). Method
+//   0x300 of a class creates the object whose handle is the value (a handle that exists already
+//   is made anew); method 0x304 destroys the object with that handle, whichever class made it
+//   (destroying a handle that does not exist is tolerated and counted).
 // - Classes 0xB, 0xD and 0x3E look objects up by name: 0x308 names the memory context of the
 //   name, 0x30C its offset there, 0x310 its length; 0x300 then gives the named object the value
 //   as its handle (twice for two objects of the same name). The board's names: "CON:" (class
@@ -40,7 +41,7 @@
 
 namespace kz::sim {
 
-inline constexpr uint32_t kClassLimit = 0x100;            // handles below are classes
+inline constexpr uint32_t kClassLimit = 0x100;            // handles 1 up to this are classes
 inline constexpr uint32_t kNotifierAreaContext = 0x1015;  // the host's notifier area
 inline constexpr uint16_t kCreateMethod = 0x300;
 inline constexpr uint16_t kDestroyMethod = 0x304;
@@ -119,6 +120,7 @@ class Gen1Engine : public ChipEngine {
   void destroy(uint32_t handle);
   void look_up(uint32_t cls, uint32_t handle);
   EngineObject& entry(uint32_t handle);
+  static bool is_class(uint32_t handle);
 
   Machine& m_;
   std::map<uint32_t, EngineObject> objects_;

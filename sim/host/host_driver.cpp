@@ -233,6 +233,11 @@ Regs HostDriver::call_through_row46(uint32_t slot_address, const FrameArgs& args
   const uint16_t frame = push_frame(r, args);
   r.frame_distance = uint16_t(frame - uint16_t(r.esp));
   if (in.frame_distance) r.frame_distance = in.frame_distance;
+  enter_row46(r, slot_address);
+  return r;
+}
+
+void HostDriver::enter_row46(Regs& r, uint32_t slot_address) {
   r.slot_address = slot_address;
   r.data_selector = core_data_sel_;
   r.ds = core_data_sel_;
@@ -243,7 +248,6 @@ Regs HostDriver::call_through_row46(uint32_t slot_address, const FrameArgs& args
   reload_host_stack(r, sp_at_call);
   r.esp = cpu_.esp;
   r.ds = cpu_.ds;
-  return r;
 }
 
 uint32_t HostDriver::call(int slot, const FrameArgs& args) {
@@ -256,14 +260,7 @@ uint32_t HostDriver::call_dword(int slot, uint32_t arg) {
   const uint16_t at = uint16_t(r.esp);
   r.esp = (r.esp & 0xFFFF0000u) | uint16_t(r.esp - cfg_.host_locals);
   r.frame_distance = uint16_t(at - uint16_t(r.esp));
-  r.slot_address = entry_table_ + 8 * uint32_t(slot);
-  r.data_selector = core_data_sel_;
-  r.ds = core_data_sel_;
-  const uint32_t sp_at_call = r.esp;
-  const uint32_t off = m_.mem.read32(entry_table_ + 8 * 46);
-  const uint16_t sel = uint16_t(m_.mem.read32(entry_table_ + 8 * 46 + 4));
-  m_.call_far32(r, sel, off, code_sel_, layout::kResume);
-  reload_host_stack(r, sp_at_call);
+  enter_row46(r, entry_table_ + 8 * uint32_t(slot));
   return r.result;
 }
 

@@ -72,7 +72,9 @@ TEST_F(Engine, ToleratesStrayDestroysRecreationsAndMissingObjects) {
   write(0, 0x3, 0x300, 0x1002);
   EXPECT_EQ(e.recreations(), 1u);
   write(4, 0x1234, 0x300, 7);  // bound and written without existing
-  EXPECT_EQ(e.missing_used(), std::set<uint32_t>{0x1234});
+  e.method(5, 0, 0x300, 0);    // written with nothing bound
+  EXPECT_EQ(e.missing_used(), (std::set<uint32_t>{0, 0x1234}));
+  EXPECT_FALSE(e.exists(0));
   EXPECT_FALSE(e.exists(0x1234));
   EXPECT_TRUE(e.exists(0x3F));  // classes always exist
 }

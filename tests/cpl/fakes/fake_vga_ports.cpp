@@ -1,0 +1,29 @@
+#include "fake_vga_ports.h"
+
+namespace kz::cpl::fake {
+
+uint8_t FakeVgaPorts::In(uint16_t port) {
+  uint8_t value = 0xFF;
+  switch (port) {
+    case kSequencerIndex: value = sequencerIndex; break;
+    case kSequencerData: value = sequencer[sequencerIndex]; break;
+    case kCrtcIndex: value = crtcIndex; break;
+    case kCrtcData: value = crtc[crtcIndex]; break;
+    default: break;
+  }
+  log.push_back({false, port, value});
+  return value;
+}
+
+void FakeVgaPorts::Out(uint16_t port, uint8_t value) {
+  switch (port) {
+    case kSequencerIndex: sequencerIndex = value; break;
+    case kSequencerData: sequencer[sequencerIndex] = value; break;
+    case kCrtcIndex: crtcIndex = value; break;
+    case kCrtcData: crtc[crtcIndex] = value; break;
+    default: break;
+  }
+  log.push_back({true, port, value});
+}
+
+}  // namespace kz::cpl::fake

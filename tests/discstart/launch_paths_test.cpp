@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "tools/discstart/launch_paths.h"
+
+using namespace kz::discstart;
+
+TEST(FolderOf, CutsAtTheLastBackslashKeepingARootsOwn) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> folder;
+  } cases[] = {
+      {"D:\\disc\\discstart.exe", "D:\\disc"},
+      {"D:\\discstart.exe", "D:\\"},
+      {"\\\\server\\share\\discstart.exe", "\\\\server\\share"},
+      {"\\discstart.exe", "\\"},
+      {"discstart.exe", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FolderOf(c.name), c.folder) << c.name;
+}
+
+TEST(JoinPath, OneBackslashBetween) {
+  EXPECT_EQ(JoinPath("D:\\disc", "setup.exe"), "D:\\disc\\setup.exe");
+  EXPECT_EQ(JoinPath("D:\\", "setup.exe"), "D:\\setup.exe");
+}
+
+TEST(QuotedCommandLine, QuotesTheProgramOnly) {
+  EXPECT_EQ(QuotedCommandLine("D:\\my disc\\dcom95.exe", " /q:u"), "\"D:\\my disc\\dcom95.exe\" /q:u");
+  EXPECT_EQ(QuotedCommandLine("D:\\setup.exe", ""), "\"D:\\setup.exe\"");
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "sim/runner/command.h"
+#include "sim/runner/runner.h"
+#include "sim/runner/script.h"
+#include "sim/runner/session.h"
+
+using namespace kz::runner;
+
+namespace {
+
+struct Outcome {
+  int rc;
+  std::string out, err;
+};
+
+Outcome run(const std::string& script, RunOptions o = {}) {
+  o.session.deliver_dir = KZ_DELIVERY_DIR;
+  std::ostringstream out, err;
+  int rc = run_script(script, o, out, err);
+  return {rc, out.str(), err.str()};
+}
+
+std::string temp_path(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string("kzrun_") + name)).string();
+}
+
+TEST(Runner, ABadLineIsReportedWithItsNumberAndNothingRuns) {
+  const std::string png = temp_path("bad.png");
+  std::filesystem::remove(png);
+  Outcome r = run("png " + png + "\n\n# comment\nslot 48\nexport\nexport 0 0 0\nexport 0 function=1\n");
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_NE(r.err.find("line 4: slot: '48'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 5: 'export' needs function"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 6: too many arguments"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 7: function is given twice"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(png));
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Runner, ProtocolCallsRunAgainstTheCoreLibrary) {
+  const std::string png = temp_path("screen.png");
+  RunOptions o;
+  o.png = png;
+  Outcome r = run("core gen1/kz32\nscreen width=64 height=48\nexport 0\nexpect 0x30A\nslot StubReturn100\n"
+              "expect 256\nslot 41 w:1 d:2\nexpect 0xFFFFFFFF\n",
+              o);
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("loaded gen1/kz32"), std::string::npos);
+  std::ifstream f(png, std::ios::binary);
+  char sig[8] = {};
+  f.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+}
+
+TEST(Runner, AFailingCallStopsWithItsLineNumber) {
+  Outcome r = run("export 0\nexpect 5\nexport 0\n");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("line 2: expected 5"), std::string::npos) << r.err;
+  Outcome late = run("export 0\ncore gen1/kz8\n");
+  EXPECT_EQ(late.rc, 1);
+  EXPECT_NE(late.err.find("line 2:"), std::string::npos);
+}
+
+TEST(Runner, OffscreenCallsReachSlots16To20) {
+  // Before set-up the heap is disabled: nothing is placed, and every other call answers.
+  Outcome r = run(
+      "screen width=640 height=480 pitch=2048\n"
+      "device-bitmap a 100 20 fill=7\n"
+      "offscreen-place a\nexpect 0\n"
+      "offscreen-free a\nexpect 1\n"
+      "offscreen-notify 7\nexpect 7\n"
+      "offscreen-evict-all copy=0\nexpect 1\n"
+      "offscreen-heap\n");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("offscreen heap disabled"), std::string::npos) << r.out;
+  Outcome twice = run("device-bitmap a 20 20\ndevice-bitmap a 20 20\n");
+  EXPECT_EQ(twice.rc, 1);
+  EXPECT_NE(twice.err.find("line 2: bitmap 'a' exists already"), std::string::npos) << twice.err;
+  Outcome unknown = run("offscreen-place b\n");
+  EXPECT_EQ(unknown.rc, 1);
+  EXPECT_NE(unknown.err.find("no bitmap 'b'"), std::string::npos) << unknown.err;
+}
+
+// Runs lines against a session whose HwInfoBlock holds the host record's fields, as set-up leaves it.
+std::string run_set_up(const std::string& script) {
+  std::ostringstream out;
+  Options o;
+  o.deliver_dir = KZ_DELIVERY_DIR;
+  Session s(o, out);
+  s.host_config().width = 640;
+  s.host_config().height = 480;
+  s.host_config().pitch = 2048;
+  kz::sim::Rig& rig = s.rig();
+  rig.m.mem.move(rig.host.hw_info_block(), rig.host.init_block_linear(), 0x60);
+  const Registry reg;
+  std::vector<std::string> errors;
+  for (const Line& l : parse_script(script, errors)) {
+    const Command* cmd = nullptr;
+    Args args;
+    EXPECT_FALSE(reg.bind(l, cmd, args)) << l.text;
+    cmd->run(s, args);
+  }
+  return out.str();
+}
+
+TEST(Runner, OffscreenCallsPlaceAndShowBitmaps) {
+  const std::string out = run_set_up(
+      "offscreen-init 1000\n"
+      "device-bitmap a 100 20\ndevice-bitmap b 20 20 pitch=-40\n"
+      "offscreen-place a\noffscreen-place b\n"
+      "offscreen-free a\noffscreen-heap\n"
+      "offscreen-notify 3\noffscreen-heap\n");
+  EXPECT_NE(out.find("offscreen-init -> 0xFFFFFFFF"), std::string::npos) << out;
+  EXPECT_NE(out.find("offscreen-place a -> 0x00000001\n  offset 0x000F0000 pitch 208"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  free      offset 0x000F0000 size 4160\n"
+                     "  free      offset 0x000F1400 size 1059840\n"
+                     "  allocated offset 0x000F1040 size 960 (bitmap b)\n"
+                     "  spare nodes 253\n"
+                     "offscreen-notify 3 -> 0x00000003\n"
+                     "offscreen heap disabled\n"
+                     "  spare nodes 0\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST(Runner, TheDocumentationListsEveryCall) {
+  std::ifstream f(std::string(KZ_SOURCE_DIR) + "/docs/runner.md");
+  std::stringstream doc;
+  doc << f.rdbuf();
+  const Registry reg;
+  for (const auto& c : reg.commands())
+    EXPECT_NE(doc.str().find("`" + std::string(c.name)), std::string::npos) << c.name;
+}
+
+TEST(Runner, TheMainJobScriptRuns) {
+  std::ifstream f(std::string(KZ_SOURCE_DIR) + "/examples/demo.kzs");
+  std::stringstream s;
+  s << f.rdbuf();
+  Outcome r = run(s.str());
+  EXPECT_EQ(r.rc, 0) << r.err;
+}
+
+}  // namespace
