@@ -45,7 +45,8 @@ class Session {
   const sim::DeviceBitmap& bitmap(const std::string& name) const;
 
   void write_screen_png(const std::string& path);
-  void write_log(const std::string& path);
+  // The chip's command log from event `from` on (all of it by default).
+  void write_log(const std::string& path, size_t from = 0);
 
  private:
   void load();

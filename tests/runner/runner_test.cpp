@@ -86,6 +86,22 @@ TEST(Runner, OffscreenCallsReachSlots16To20) {
   EXPECT_NE(unknown.err.find("no bitmap 'b'"), std::string::npos) << unknown.err;
 }
 
+TEST(Runner, SetupAndResetWriteTheirOwnCommandLogs) {
+  Outcome r = run("core gen1/kz16\nexport 0\nsetup flags=2 log=-\nexpect 1\nreset log=-\nexpect 1\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const size_t setup = r.out.find("setup -> 0x00000001\nfree? 124\n3 <- 0x39\n3: 0x300 = 0x1020\n");
+  const size_t reset = r.out.find("6: 0x310 = 0x8000\nreset -> 0x00000001\n");
+  ASSERT_NE(setup, std::string::npos) << r.out;
+  ASSERT_NE(reset, std::string::npos) << r.out;
+  // Without "WND0:", two look-ups and their notifications.
+  const std::string setup_log = r.out.substr(setup, reset - setup);
+  int notified = 0;
+  for (size_t at = 0; (at = setup_log.find("notified\n", at)) != std::string::npos; ++at) ++notified;
+  EXPECT_EQ(notified, 2);
+  EXPECT_EQ(setup_log.find("1 <- 0x3E"), std::string::npos);
+  EXPECT_NE(r.out.find("3 <- 0xD\n3: 0x304 = 0x1F10\n4 <- 0xB\n4: 0x304 = 0x1FF0\n", reset), std::string::npos);
+}
+
 // Runs lines against a session whose HwInfoBlock holds the host record's fields, as set-up leaves it.
 std::string run_set_up(const std::string& script) {
   std::ostringstream out;
