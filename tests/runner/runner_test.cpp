@@ -67,10 +67,13 @@ TEST(Runner, AFailingCallStopsWithItsLineNumber) {
 }
 
 TEST(Runner, OffscreenCallsReachSlots16To20) {
-  // Before set-up the heap is disabled: nothing is placed, and every other call answers.
+  // Before set-up the slots are left to the host; after it the heap is disabled until slot 16:
+  // nothing is placed, and every other call answers.
   Outcome r = run(
       "screen width=640 height=480 pitch=2048\n"
       "device-bitmap a 100 20 fill=7\n"
+      "offscreen-place a\nexpect 0xFFFFFFFF\n"
+      "setup\n"
       "offscreen-place a\nexpect 0\n"
       "offscreen-free a\nexpect 1\n"
       "offscreen-notify 7\nexpect 7\n"
@@ -102,7 +105,7 @@ TEST(Runner, SetupAndResetWriteTheirOwnCommandLogs) {
   EXPECT_NE(r.out.find("3 <- 0xD\n3: 0x304 = 0x1F10\n4 <- 0xB\n4: 0x304 = 0x1FF0\n", reset), std::string::npos);
 }
 
-// Runs lines against a session whose HwInfoBlock holds the host record's fields, as set-up leaves it.
+// Runs lines against a session whose engine is set up.
 std::string run_set_up(const std::string& script) {
   std::ostringstream out;
   Options o;
@@ -112,7 +115,7 @@ std::string run_set_up(const std::string& script) {
   s.host_config().height = 480;
   s.host_config().pitch = 2048;
   kz::sim::Rig& rig = s.rig();
-  rig.m.mem.move(rig.host.hw_info_block(), rig.host.init_block_linear(), 0x60);
+  rig.host.setup();
   const Registry reg;
   std::vector<std::string> errors;
   for (const Line& l : parse_script(script, errors)) {
