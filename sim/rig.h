@@ -1,11 +1,13 @@
-// A whole simulated board: the processor, the first generation's command FIFO, the host display
-// driver and one loaded core. Tests and the runner build one per core under test, so several
+// A whole simulated board: the processor, the first generation's command FIFO with its engine,
+// the host display driver and one loaded core. Tests and the runner build one per core under test, so several
 // cores can run side by side in one process.
 #pragma once
 
 #include <memory>
 
 #include "sim/chip/channel_fifo.h"
+#include "sim/chip/gen1_engine.h"
+#include "sim/chip/memory_copy.h"
 #include "sim/host/host_driver.h"
 #include "sim/host/host_layout.h"
 #include "sim/machine/machine.h"
@@ -15,7 +17,14 @@ namespace kz::sim {
 class Rig {
  public:
   explicit Rig(const HostConfig& cfg = {})
-      : host(m, cfg), fifo(m, host.channel_base(), host.notifier_area()) {}
+      : host(m, cfg), fifo(m, host.channel_base(), host.notifier_area()), engine(m) {
+    fifo.set_engine(&engine);
+    engine.define_context(kNotifierAreaContext, host.notifier_area(), layout::kNotifierAreaSize);
+    // The memory-to-memory copy's contexts: video memory, and the staging halves that set-up
+    // places after the notifier record.
+    engine.define_context(kVideoMemoryContext, host.vram_base(), cfg.vram_size);
+    engine.define_context(kStagingContext, host.notifier_area() + 0x20, 2 * 0x3DF0);
+  }
   ~Rig() { core_.reset(); }
 
   // Places a core of type CoreT (constructible from (Machine&, image base)) and starts it.
@@ -33,6 +42,7 @@ class Rig {
   Machine m;
   HostDriver host;
   ChannelFifo fifo;
+  Gen1Engine engine;
 
  private:
   std::shared_ptr<void> core_;

@@ -14,13 +14,11 @@ namespace kz::core::core_data {
 inline constexpr uint32_t kOffscreen = 0x0000;
 inline constexpr uint32_t kOffscreenSize = 0x3100;
 
-// The 16-bit build's CommandFence word, one dword that the processor blitters' read-backs
-// exchange with.
-inline constexpr uint32_t kBlitFence = kOffscreen + kOffscreenSize;
-inline constexpr uint32_t kBlitFenceSize = 4;
+// The first generation's 16-bit build: the CommandFence word, exchanged with and never read.
+inline constexpr uint32_t kCommandFenceWord = kOffscreen + kOffscreenSize;
 
 // Where the next range starts.
-inline constexpr uint32_t kNextFree = kBlitFence + kBlitFenceSize;
+inline constexpr uint32_t kNextFree = kCommandFenceWord + 4;
 
 static_assert(image::kCoreData + kNextFree <= image::kCoreDataEnd);
 

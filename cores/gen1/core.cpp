@@ -5,6 +5,8 @@
 #include "cores/common/core_data_layout.h"
 #include "cores/gen1/blit/mono_bitblt.h"
 #include "cores/gen1/blit/sw_bitblt.h"
+#include "cores/gen1/engine_build.h"
+#include "cores/gen1/engine_setup.h"
 #include "cores/gen1/offscreen_gen1.h"
 
 namespace kz::gen1 {
@@ -13,6 +15,7 @@ namespace {
 const core::SlotMap& slot_map_for(int bits) {
   return bits == 8 ? core::kGen1Depth8SlotMap : core::kGen1SlotMap;
 }
+constexpr uint32_t kDeclined = 0xFFFFFFFF;
 }  // namespace
 
 template <int Bits>
@@ -20,15 +23,34 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
     : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)),
       offscreen_(glue_, offscreen_params(D::kShift)) {
   offscreen_.set_clip_reset([this] { offscreen_reset_clip(glue_.machine(), glue_.hw_info_block()); });
-  offscreen_.install();
+  // Before slot 1 the heap has no video memory to describe: slots 16 to 20 wait for set-up too.
+  offscreen_.install([this](int slot, core::CoreGlue::Handler h) { drawing_slot(slot, std::move(h)); });
+  glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
+  glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
+}
+
+template <int Bits>
+void Core<Bits>::drawing_slot(int slot, core::CoreGlue::Handler h) {
+  glue_.set_handler(slot, [this, h = std::move(h)](sim::Regs& r) {
+    return engine_.ready ? h(r) : kDeclined;
+  });
+}
+
+template <int Bits>
+Fifo Core<Bits>::fifo() const {
+  const uint32_t fence = EngineBuild<Bits>::kCommandFence
+                             ? glue_.core_data() + core::core_data::kCommandFenceWord
+                             : 0;
+  return Fifo(glue_.machine(), glue_.hw_info_block(), fence);
 }
 
 // The processor BitBlt entries for memory bitmaps (the 8-bit build's byte-pixel slots 8 to 10
 // are its own).
 template <int Bits>
 void Core<Bits>::install_blitters() {
-  blit_.fence_word = glue_.core_data() + core::core_data::kBlitFence;
+  blit_.fence_word =
+      EngineBuild<Bits>::kCommandFence ? glue_.core_data() + core::core_data::kCommandFenceWord : 0;
   auto entry = [this](uint32_t (*fn)(BlitEnv&)) {
     return [this, fn](sim::Regs& r) {
       BlitEnv env{glue_, rop_, blit_, r};
@@ -36,13 +58,13 @@ void Core<Bits>::install_blitters() {
     };
   };
   if constexpr (Bits != 8) {
-    glue_.set_handler(8, entry(&SwBitBltDst<Bits>));
-    glue_.set_handler(9, entry(&SwBitBltSrc<Bits>));
-    glue_.set_handler(10, entry(&SwBitBltPat<Bits>));
+    drawing_slot(8, entry(&SwBitBltDst<Bits>));
+    drawing_slot(9, entry(&SwBitBltSrc<Bits>));
+    drawing_slot(10, entry(&SwBitBltPat<Bits>));
   }
-  glue_.set_handler(11, entry(&SwBitBltSrcPat<Bits>));
-  glue_.set_handler(12, entry(&MonoBitBlt<Bits>));
-  glue_.set_handler(32, entry(&MonoBitBlt<Bits>));
+  drawing_slot(11, entry(&SwBitBltSrcPat<Bits>));
+  drawing_slot(12, entry(&MonoBitBlt<Bits>));
+  drawing_slot(32, entry(&MonoBitBlt<Bits>));
 }
 
 template class Core<8>;

@@ -4,39 +4,50 @@
 
 namespace kz::sim {
 
-void MemoryCopy::method(uint16_t method, uint32_t value) {
-  switch (method) {
-    case 0x30C: next_.source = value; break;
-    case 0x310: next_.destination = value; break;
-    case 0x314: next_.source_pitch = value; break;
-    case 0x318: next_.destination_pitch = value; break;
-    case 0x31C: next_.line_bytes = value; break;
-    case 0x320: next_.lines = value; break;
-    case 0x324: next_.format = value; break;
-    case 0x328: {
-      const Copy& c = next_;
-      // The destination holds poison until the copy is done.
-      for (uint32_t i = 0; i < c.lines; ++i)
-        m_.mem.fill(destination_base_ + c.destination + i * c.destination_pitch, kPoison, c.line_bytes);
-      pending_.push_back(c);
-      started_.push_back(c);
-      break;
-    }
-    default: break;  // context bindings and the like: nothing to execute
-  }
+namespace {
+
+// The linear address of the lines of a copy in a context, checked against the context.
+uint32_t Place(const Gen1Engine& e, uint32_t handle, uint16_t context_method, uint32_t offset,
+               uint32_t pitch, uint32_t bytes, uint32_t lines, const char* what) {
+  const uint32_t ctx_handle = e.value(handle, context_method);
+  const std::optional<MemoryContext> ctx = e.context(ctx_handle);
+  if (!ctx) fault("chip: memory copy 0x%X: its %s context 0x%X does not exist", handle, what, ctx_handle);
+  const uint64_t end = lines ? uint64_t(offset) + uint64_t(lines - 1) * pitch + bytes : 0;
+  if (end > ctx->size)
+    fault("chip: memory copy 0x%X: %u lines of %u bytes from %s offset 0x%X (pitch %u) run past "
+          "the context's 0x%X bytes",
+          handle, lines, bytes, what, offset, pitch, ctx->size);
+  return ctx->base + offset;
 }
 
-bool MemoryCopy::complete() {
-  if (pending_.empty()) return false;
-  for (const Copy& c : pending_) {
-    if (c.format != 0x101) fault("memory copy: format 0x%X is not served", c.format);
+}  // namespace
+
+void MemoryCopyModel::method(Gen1Engine& e, uint32_t handle, uint16_t method, uint32_t) {
+  if (method != 0x328) return;
+  const uint32_t format = e.value(handle, 0x324);
+  if (format != 0x101) fault("chip: memory copy 0x%X: format 0x%X is not served", handle, format);
+  Copy c;
+  c.source_pitch = e.value(handle, 0x314);
+  c.destination_pitch = e.value(handle, 0x318);
+  c.line_bytes = e.value(handle, 0x31C);
+  c.lines = e.value(handle, 0x320);
+  c.source = Place(e, handle, 0x300, e.value(handle, 0x30C), c.source_pitch, c.line_bytes, c.lines,
+                   "source");
+  c.destination = Place(e, handle, 0x304, e.value(handle, 0x310), c.destination_pitch,
+                        c.line_bytes, c.lines, "destination");
+  LinearMemory& mem = e.machine().mem;
+  for (uint32_t i = 0; i < c.lines; ++i)
+    mem.fill(c.destination + i * c.destination_pitch, kPoison, c.line_bytes);
+  pending_.push_back(c);
+  started_.push_back(c);
+}
+
+void MemoryCopyModel::complete_pending(Gen1Engine& e) {
+  LinearMemory& mem = e.machine().mem;
+  for (const Copy& c : pending_)
     for (uint32_t i = 0; i < c.lines; ++i)
-      m_.mem.move(destination_base_ + c.destination + i * c.destination_pitch,
-                  source_base_ + c.source + i * c.source_pitch, c.line_bytes);
-  }
+      mem.move(c.destination + i * c.destination_pitch, c.source + i * c.source_pitch, c.line_bytes);
   pending_.clear();
-  for (uint32_t i = 0; i < 16; ++i) m_.mem.write8(notifier_ + i, 0);
-  return true;
 }
 
 }  // namespace kz::sim

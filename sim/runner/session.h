@@ -49,7 +49,8 @@ class Session {
   std::map<std::string, sim::FarPtr16>& brushes() { return brushes_; }
 
   void write_screen_png(const std::string& path);
-  void write_log(const std::string& path);
+  // The chip's command log from event `from` on (all of it by default).
+  void write_log(const std::string& path, size_t from = 0);
 
  private:
   void load();

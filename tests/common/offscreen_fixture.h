@@ -48,17 +48,7 @@ struct OffscreenBoard {
 
   explicit OffscreenBoard(const sim::HostConfig& cfg)
       : rig(cfg), core(rig.load<gen1::Core<Bits>>()), mem(rig.m.mem) {
-    copy_hw_info();
-  }
-
-  // The fields the manager and the FIFO writer read, as engine set-up copies them.
-  void copy_hw_info() {
-    const uint32_t from = rig.host.init_block_linear(), to = hw_info();
-    for (uint32_t off : {hw::kVramBase, hw::kFifo, hw::kVramTag, hw::kOffscreenPolicy})
-      mem.write32(to + off, mem.read32(from + off));
-    for (uint32_t off : {hw::kPixelsPerLine, hw::kVramLines, hw::kVisibleWidth, hw::kVisibleHeight})
-      mem.write16(to + off, mem.read16(from + off));
-    mem.write8(to + hw::kBitsPerPixel, mem.read8(from + hw::kBitsPerPixel));
+    rig.host.setup();
   }
 
   uint32_t hw_info() const { return rig.host.hw_info_block(); }

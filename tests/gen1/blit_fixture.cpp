@@ -1,6 +1,5 @@
 #include "tests/gen1/blit_fixture.h"
 
-#include "sim/chip/channel_fifo.h"
 #include "sim/host/host_layout.h"
 
 namespace kz::gen1::test {
@@ -16,46 +15,16 @@ uint32_t Surface::line(int y) const {
   }
 }
 
-// The engine behind the FIFO as far as these tests need it: subchannel 7's copy object.
-struct BlitBoard::Engine : sim::ChipEngine {
-  sim::MemoryCopy& copy;
-  uint32_t bound7 = 0;
-  explicit Engine(sim::MemoryCopy& c) : copy(c) {}
-  void bind(uint8_t subch, uint32_t handle) override {
-    if (subch == 7) bound7 = handle;
-  }
-  void method(uint8_t subch, uint32_t handle, uint16_t m, uint32_t v) override {
-    if (subch == 7 && handle == sim::MemoryCopy::kHandle) copy.method(m, v);
-  }
-};
-
 BlitBoard::BlitBoard(int bits, uint16_t screen_w, uint16_t screen_h)
     : bits_(bits),
       rig_(std::make_unique<sim::Rig>(sim::HostConfig{.width = screen_w, .height = screen_h,
-                                                       .bpp = uint8_t(bits)})),
-      copy_(rig_->m),
-      engine_(std::make_unique<Engine>(copy_)) {
+                                                       .bpp = uint8_t(bits)})) {
   if (bits == 8) core_ = &rig_->load<Core<8>>();
   else if (bits == 16) core_ = &rig_->load<Core<16>>();
   else core_ = &rig_->load<Core<32>>();
-  rig_->fifo.set_engine(engine_.get());
-  rig_->m.add_spin_hook([this] { copy_.complete(); });
-  // What set-up leaves in HwInfoBlock for the read-back.
-  sim::HostDriver& host = rig_->host;
-  const uint32_t notifier = host.notifier_area();
-  set_hw(hwinfo::kVramBase, host.vram_base());
-  set_hw(hwinfo::kFifo, host.channel_base());
-  set_hw(hwinfo::kBounceBuffer, notifier + 0x20);
-  set_hw(hwinfo::kNotifierArea, notifier);
-  set_hw(hwinfo::kVramTag, host.config().vram_tag);
-  set_hw(hwinfo::kScreenHeader, host.screen_header().dword());
-  set_hw(hwinfo::kPitch, host.pitch());
-  copy_.set_source_base(host.vram_base());
-  copy_.set_destination_base(notifier + 0x20);
-  copy_.set_notifier(notifier);
+  rig_->host.setup();
+  rig_->fifo.log().clear();
 }
-
-BlitBoard::~BlitBoard() { rig_->fifo.set_engine(nullptr); }
 
 void BlitBoard::set_kernels(KernelMode k) {
   if (bits_ == 8) static_cast<Core<8>*>(core_)->blit_state().kernels = k;

@@ -1,5 +1,4 @@
-// A board for the processor BitBlt tests: a rig with a core of one depth, the memory-to-memory
-// copy object behind subchannel 7, and helpers that place bitmaps, drawing modes and brushes in
+// A board for the processor BitBlt tests: a rig with a core of one depth, set up, and helpers that place bitmaps, drawing modes and brushes in
 // host memory, call the BitBlt slots and read pixels back.
 #pragma once
 
@@ -40,7 +39,6 @@ struct Brush {
 class BlitBoard {
  public:
   explicit BlitBoard(int bits, uint16_t screen_w = 64, uint16_t screen_h = 48);
-  ~BlitBoard();
 
   sim::Rig& rig() { return *rig_; }
   sim::Machine& m() { return rig_->m; }
@@ -49,7 +47,7 @@ class BlitBoard {
   void set_kernels(KernelMode k);
   uint32_t hw(uint32_t off) { return mem().read32(rig_->host.hw_info_block() + off); }
   void set_hw(uint32_t off, uint32_t v) { mem().write32(rig_->host.hw_info_block() + off, v); }
-  sim::MemoryCopy& copy() { return copy_; }
+  sim::MemoryCopyModel& copy() { return *rig_->engine.model<sim::MemoryCopyModel>(sim::kMemoryCopyHandle); }
 
   // Bitmaps. `segment` is the lines per segment of a huge bitmap.
   Surface make(Kind kind, int w, int h, int bpp, uint32_t segment = 0);
@@ -80,9 +78,6 @@ class BlitBoard {
   int bits_;
   std::unique_ptr<sim::Rig> rig_;
   void* core_ = nullptr;
-  sim::MemoryCopy copy_;
-  struct Engine;
-  std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace kz::gen1::test

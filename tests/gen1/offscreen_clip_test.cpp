@@ -14,13 +14,12 @@ TEST(OffscreenClip, BuildingTheHeapResetsTheClipOfSubchannel0) {
   EXPECT_EQ(b.heap_init(1000), 0xFFFFFFFFu);
   using E = sim::ChipEvent;
   const std::vector<E> want = {
-      {E::FreeRead, 0, 0x010, sim::ChannelFifo::kCapacity, 0},
-      {E::Write, 0, 0x300, 0, 0},
-      {E::Write, 0, 0x304, 0x40000800, 0},
+      {E::Write, 0, 0x300, 0, 0x1060},
+      {E::Write, 0, 0x304, 0x40000800, 0x1060},
   };
-  EXPECT_EQ(b.rig.fifo.log().events(), want);
-  // The count is stored back: what the register reported, less the burst.
-  EXPECT_EQ(b.mem.read32(b.rig.host.hw_info_block() + hw::kFreeCount), sim::ChannelFifo::kCapacity - 8);
+  EXPECT_EQ(b.rig.fifo.log().writes(), want);
+  // The count is stored back: exactly the credit the chip still grants.
+  EXPECT_EQ(b.mem.read32(b.rig.host.hw_info_block() + hw::kFreeCount), b.rig.fifo.credit());
 }
 
 TEST(OffscreenClip, NoClipResetWhenTheHeapStaysDisabled) {
@@ -33,6 +32,8 @@ TEST(OffscreenClip, NoClipResetWhenTheHeapStaysDisabled) {
 
 TEST(OffscreenClip, EveryBuildHasSlots16To20) {
   auto check = [](auto& rig, auto& core) {
+    EXPECT_EQ(rig.host.call_dword(18, 0), 0xFFFFFFFFu);  // nothing before set-up
+    rig.host.setup();
     EXPECT_EQ(rig.host.notify(5), 5u);
     EXPECT_EQ(rig.host.call_dword(18, 0), 0u);
     EXPECT_EQ(rig.host.call_dword(19, 0), 1u);

@@ -18,6 +18,7 @@ TEST(BlitCommands, DrawIntoMemoryBitmapsAndWriteThemOut) {
   o.session.deliver_dir = KZ_DELIVERY_DIR;
   std::ostringstream out, err;
   const int rc = run_script(
+      "setup\n"
       "memory-bitmap a 32 16\n"
       "memory-bitmap m 32 16 bpp=1\n"
       "memory-bitmap h 20 300 segment=100\n"
@@ -32,6 +33,8 @@ TEST(BlitCommands, DrawIntoMemoryBitmapsAndWriteThemOut) {
       "bitblt m 0 0 32 16 0xB8 src=a brush=hatch bk=0x7C00\n"
       "expect 1\n"
       "bitblt a 0 0 32 16 DSTINVERT\n"
+      "expect 1\n"
+      "bitblt a 2 2 20 10 SRCCOPY src=screen sx=5 sy=5\n"  // read back through the chip
       "expect 1\n"
       "bitmap-png a " + png + "\n",
       o, out, err);

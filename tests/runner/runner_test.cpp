@@ -67,10 +67,13 @@ TEST(Runner, AFailingCallStopsWithItsLineNumber) {
 }
 
 TEST(Runner, OffscreenCallsReachSlots16To20) {
-  // Before set-up the heap is disabled: nothing is placed, and every other call answers.
+  // Before set-up the slots are left to the host; after it the heap is disabled until slot 16:
+  // nothing is placed, and every other call answers.
   Outcome r = run(
       "screen width=640 height=480 pitch=2048\n"
       "device-bitmap a 100 20 fill=7\n"
+      "offscreen-place a\nexpect 0xFFFFFFFF\n"
+      "setup\n"
       "offscreen-place a\nexpect 0\n"
       "offscreen-free a\nexpect 1\n"
       "offscreen-notify 7\nexpect 7\n"
@@ -86,7 +89,23 @@ TEST(Runner, OffscreenCallsReachSlots16To20) {
   EXPECT_NE(unknown.err.find("no bitmap 'b'"), std::string::npos) << unknown.err;
 }
 
-// Runs lines against a session whose HwInfoBlock holds the host record's fields, as set-up leaves it.
+TEST(Runner, SetupAndResetWriteTheirOwnCommandLogs) {
+  Outcome r = run("core gen1/kz16\nexport 0\nsetup flags=2 log=-\nexpect 1\nreset log=-\nexpect 1\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const size_t setup = r.out.find("setup -> 0x00000001\nfree? 124\n3 <- 0x39\n3: 0x300 = 0x1020\n");
+  const size_t reset = r.out.find("6: 0x310 = 0x8000\nreset -> 0x00000001\n");
+  ASSERT_NE(setup, std::string::npos) << r.out;
+  ASSERT_NE(reset, std::string::npos) << r.out;
+  // Without "WND0:", two look-ups and their notifications.
+  const std::string setup_log = r.out.substr(setup, reset - setup);
+  int notified = 0;
+  for (size_t at = 0; (at = setup_log.find("notified\n", at)) != std::string::npos; ++at) ++notified;
+  EXPECT_EQ(notified, 2);
+  EXPECT_EQ(setup_log.find("1 <- 0x3E"), std::string::npos);
+  EXPECT_NE(r.out.find("3 <- 0xD\n3: 0x304 = 0x1F10\n4 <- 0xB\n4: 0x304 = 0x1FF0\n", reset), std::string::npos);
+}
+
+// Runs lines against a session whose engine is set up.
 std::string run_set_up(const std::string& script) {
   std::ostringstream out;
   Options o;
@@ -96,7 +115,7 @@ std::string run_set_up(const std::string& script) {
   s.host_config().height = 480;
   s.host_config().pitch = 2048;
   kz::sim::Rig& rig = s.rig();
-  rig.m.mem.move(rig.host.hw_info_block(), rig.host.init_block_linear(), 0x60);
+  rig.host.setup();
   const Registry reg;
   std::vector<std::string> errors;
   for (const Line& l : parse_script(script, errors)) {

@@ -48,12 +48,12 @@ Extent rows_extent(int64_t start, int32_t step, int rows, uint32_t row_bytes) {
 
 }  // namespace
 
-void OffscreenManager::install() {
-  glue_.set_handler(16, [this](sim::Regs& r) { return heap_init(r, frame_dword(r)); });
-  glue_.set_handler(17, [this](sim::Regs& r) { return evict_all(r, frame_dword(r)); });
-  glue_.set_handler(18, [this](sim::Regs& r) { return alloc_bitmap(r, frame_dword(r)); });
-  glue_.set_handler(19, [this](sim::Regs& r) { return free_bitmap(r, frame_dword(r)); });
-  glue_.set_handler(20, [this](sim::Regs& r) { return notify(r, r.frame_pointer); });
+void OffscreenManager::install(const AddSlot& add) {
+  add(16, [this](sim::Regs& r) { return heap_init(r, frame_dword(r)); });
+  add(17, [this](sim::Regs& r) { return evict_all(r, frame_dword(r)); });
+  add(18, [this](sim::Regs& r) { return alloc_bitmap(r, frame_dword(r)); });
+  add(19, [this](sim::Regs& r) { return free_bitmap(r, frame_dword(r)); });
+  add(20, [this](sim::Regs& r) { return notify(r, r.frame_pointer); });
 }
 
 uint32_t OffscreenManager::frame_dword(const sim::Regs& r) const {

@@ -51,8 +51,10 @@ class OffscreenManager {
     glyph_drop_vram_ = std::move(drop);
     glyph_restore_vram_ = std::move(restore);
   }
-  // Registers slots 16 to 20 with the glue.
-  void install();
+  // Registers slots 16 to 20 through `add` (the generation's registration, which may guard the
+  // slots until the engine is set up).
+  using AddSlot = std::function<void(int slot, CoreGlue::Handler h)>;
+  void install(const AddSlot& add);
 
   // The slots, their argument decoded.
   uint32_t heap_init(sim::Regs& r, uint32_t record);   // OffscreenHeapInit: -1

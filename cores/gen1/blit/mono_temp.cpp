@@ -139,7 +139,7 @@ uint32_t MonoTempFromScreen(BlitEnv& env, const DrawMode& mode, int32_t y, int32
       translate = m.mem.span(table, 512).data();
   }
 
-  Fifo fifo(m, env.glue.hw_info_block());
+  Fifo fifo(m, env.glue.hw_info_block(), env.st.fence_word);
   // The first burst: room for the copy and a bind, the bind only when needed.
   fifo.wait_for_room(0x24, k7);
   fifo.give_back(4);
@@ -157,7 +157,7 @@ uint32_t MonoTempFromScreen(BlitEnv& env, const DrawMode& mode, int32_t y, int32
     fifo.write(k7, 0x320, count);
     fifo.write(k7, 0x324, 0x101);
     fifo.write(k7, 0x328, 0);
-    if constexpr (T::kCommandFence) m.locked_exchange(env.st.fence_word, 0);
+    fifo.command_fence();
   };
   auto half_line = [&](uint32_t half, uint32_t i) {
     return m.mem.span(bounce + half * H + i * line, line).data();
@@ -171,8 +171,8 @@ uint32_t MonoTempFromScreen(BlitEnv& env, const DrawMode& mode, int32_t y, int32
     int32_t s = int32_t(segment);
     uint32_t c = s < lines ? uint32_t(s) : (uint32_t(lines) + 1) / 2;
     c = std::min(c, per_half);
-    WaitNotifier(m, notifier);
-    MarkNotifierBusy(m, notifier);
+    fifo.wait_notifier();
+    fifo.notifier_busy();
     copy(0, y, line, c);
     int32_t left = lines, row = 0;
     uint32_t half = 0;
@@ -189,12 +189,12 @@ uint32_t MonoTempFromScreen(BlitEnv& env, const DrawMode& mode, int32_t y, int32
         }
         next = std::min(next, uint32_t(left));
         y += int32_t(c);
-        WaitNotifier(m, notifier);
-        MarkNotifierBusy(m, notifier);
+        fifo.wait_notifier();
+        fifo.notifier_busy();
         fifo.wait_for_room(0x20, k7);
         copy(half ^ 1, y, line, next);
       } else {
-        WaitNotifier(m, notifier);
+        fifo.wait_notifier();
       }
       for (uint32_t i = 0; i < c; ++i, ++row)
         PackLine<Bits>(env, half_line(half, i), width, bg,
@@ -205,23 +205,23 @@ uint32_t MonoTempFromScreen(BlitEnv& env, const DrawMode& mode, int32_t y, int32
     }
   } else {
     // One line per read; the first is requested before the bitmap is placed.
-    WaitNotifier(m, notifier);
-    MarkNotifierBusy(m, notifier);
+    fifo.wait_notifier();
+    fifo.notifier_busy();
     copy(0, y, 0, 1);
-    WaitNotifier(m, notifier);
+    fifo.wait_notifier();
     const std::optional<MemSurface> t = BuildTempHeader(env, width, lines);
     if (!t) return 0;
     uint32_t half = 0;
     for (int32_t k = 0; k < lines; ++k) {
       const bool more = k + 1 < lines;
       if (more) {
-        MarkNotifierBusy(m, notifier);
+        fifo.notifier_busy();
         fifo.wait_for_room(0x20, k7);
         copy(half ^ 1, y + k + 1, 0, 1);
       }
       PackLine<Bits>(env, half_line(half, 0), width, bg,
                      m.mem.span(t->line(k), t->row_bytes()).data(), translate);
-      if (more) WaitNotifier(m, notifier);
+      if (more) fifo.wait_notifier();
       half ^= 1;
     }
   }

@@ -21,17 +21,8 @@ ReadBackSource VideoMemorySource(const BlitEnv& env, sim::FarPtr16 src, const He
   return {0, env.hw().u32(hwinfo::kPitch)};
 }
 
-void WaitNotifier(sim::Machine& m, uint32_t notifier) {
-  sim::SpinWait spin(m);
-  while (m.mem.read8(notifier + kNotifierStatus) == 0xFF) spin();
-}
-
-void MarkNotifierBusy(sim::Machine& m, uint32_t notifier) {
-  m.mem.write8(notifier + kNotifierStatus, 0xFF);
-}
-
 template <int Bits>
-uint32_t DmaReadChunk(BlitEnv& env, Fifo& fifo, uint32_t h, int32_t y, int32_t x,
+uint32_t DmaReadChunk(Fifo& fifo, uint32_t h, int32_t y, int32_t x,
                       const ReadBackSource& src, uint32_t w, uint32_t c) {
   using T = BlitTraits<Bits>;
   constexpr uint8_t k = kReadBackSubchannel;
@@ -45,7 +36,7 @@ uint32_t DmaReadChunk(BlitEnv& env, Fifo& fifo, uint32_t h, int32_t y, int32_t x
   fifo.write(k, 0x320, c);
   fifo.write(k, 0x324, 0x101);
   fifo.write(k, 0x328, 0);
-  if constexpr (T::kCommandFence) env.m().locked_exchange(env.st.fence_word, 0);
+  fifo.command_fence();
   return h ^ 1;
 }
 
@@ -56,13 +47,13 @@ bool ReadBack<Bits>::start() {
   if (p > T::kBounceHalf) return false;  // not one line would fit a half
   core::RecordView hw = env_.hw();
   bounce_ = hw.u32(hwinfo::kBounceBuffer);
-  notifier_ = hw.u32(hwinfo::kNotifierArea);
+  const uint32_t notifier = hw.u32(hwinfo::kNotifierArea);
   // Before set-up or after a reset the engine has no host memory to read into.
-  if (!notifier_ || !bounce_ || !hw.u32(hwinfo::kFifo) ||
-      !env_.mem().is_ram(notifier_, 0x10) || !env_.mem().is_ram(bounce_, 2 * T::kBounceHalf))
+  if (!notifier || !bounce_ || !hw.u32(hwinfo::kFifo) ||
+      !env_.mem().is_ram(notifier, 0x10) || !env_.mem().is_ram(bounce_, 2 * T::kBounceHalf))
     return false;
 
-  fifo_.emplace(env_.m(), env_.glue.hw_info_block());
+  fifo_.emplace(env_.m(), env_.glue.hw_info_block(), env_.st.fence_word);
   if (hw.u32(hwinfo::kSubch7Handle) != kMemoryCopyObject) {
     fifo_->wait_for_room(4, kReadBackSubchannel);
     fifo_->bind(kReadBackSubchannel, kMemoryCopyObject);
@@ -71,17 +62,17 @@ bool ReadBack<Bits>::start() {
   const uint32_t r = uint32_t(h_);
   uint32_t c = int32_t(s_) < h_ ? uint32_t(s_) : (r + 1) / 2;
   c_ = chunk_limit(c);
-  WaitNotifier(env_.m(), notifier_);
-  MarkNotifierBusy(env_.m(), notifier_);
-  half_ = DmaReadChunk<Bits>(env_, *fifo_, 1, sy_, sx_, src_, uint32_t(w_), c_);
+  fifo_->wait_notifier();
+  fifo_->notifier_busy();
+  half_ = DmaReadChunk<Bits>(*fifo_, 1, sy_, sx_, src_, uint32_t(w_), c_);
   return true;
 }
 
 template class ReadBack<8>;
 template class ReadBack<16>;
 template class ReadBack<32>;
-template uint32_t DmaReadChunk<8>(BlitEnv&, Fifo&, uint32_t, int32_t, int32_t, const ReadBackSource&, uint32_t, uint32_t);
-template uint32_t DmaReadChunk<16>(BlitEnv&, Fifo&, uint32_t, int32_t, int32_t, const ReadBackSource&, uint32_t, uint32_t);
-template uint32_t DmaReadChunk<32>(BlitEnv&, Fifo&, uint32_t, int32_t, int32_t, const ReadBackSource&, uint32_t, uint32_t);
+template uint32_t DmaReadChunk<8>(Fifo&, uint32_t, int32_t, int32_t, const ReadBackSource&, uint32_t, uint32_t);
+template uint32_t DmaReadChunk<16>(Fifo&, uint32_t, int32_t, int32_t, const ReadBackSource&, uint32_t, uint32_t);
+template uint32_t DmaReadChunk<32>(Fifo&, uint32_t, int32_t, int32_t, const ReadBackSource&, uint32_t, uint32_t);
 
 }  // namespace kz::gen1

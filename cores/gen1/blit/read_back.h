@@ -16,7 +16,6 @@ namespace kz::gen1 {
 
 inline constexpr uint32_t kMemoryCopyObject = 0x1020;
 inline constexpr uint8_t kReadBackSubchannel = 7;
-inline constexpr uint32_t kNotifierStatus = 0x0F;  // byte of the NotifierRecord; 0xFF = busy
 
 // The video-memory source rule: a DIB-engine header that is the screen's or carries VramTag.
 bool InVideoMemory(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info);
@@ -24,14 +23,10 @@ bool InVideoMemory(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info
 // offset 0 and the screen pitch.
 ReadBackSource VideoMemorySource(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info);
 
-// The notifier handshake of read-backs.
-void WaitNotifier(sim::Machine& m, uint32_t notifier);
-void MarkNotifierBusy(sim::Machine& m, uint32_t notifier);
-
 // One memory-to-memory copy of c lines of w pixels from source line y, x into the half other
 // than h; returns that half (h XOR 1). Does not wait for the copy.
 template <int Bits>
-uint32_t DmaReadChunk(BlitEnv& env, Fifo& fifo, uint32_t h, int32_t y, int32_t x,
+uint32_t DmaReadChunk(Fifo& fifo, uint32_t h, int32_t y, int32_t x,
                       const ReadBackSource& src, uint32_t w, uint32_t c);
 
 // A rectangle of video memory read back in chunks and handed to a drawer line group by line
@@ -66,7 +61,7 @@ class ReadBack {
   int32_t s_;
   uint32_t l_;
   std::optional<Fifo> fifo_;
-  uint32_t bounce_ = 0, notifier_ = 0;
+  uint32_t bounce_ = 0;
   uint32_t c_ = 0, half_ = 0;
 };
 
@@ -91,11 +86,11 @@ void ReadBack<Bits>::run(Draw draw) {
       }
       c = std::min(c, uint32_t(r));
       y += int32_t(d);
-      WaitNotifier(env_.m(), notifier_);
-      MarkNotifierBusy(env_.m(), notifier_);
-      half_ = DmaReadChunk<Bits>(env_, *fifo_, half_, y, sx_, src_, uint32_t(w_), c);
+      fifo_->wait_notifier();
+      fifo_->notifier_busy();
+      half_ = DmaReadChunk<Bits>(*fifo_, half_, y, sx_, src_, uint32_t(w_), c);
     } else {
-      WaitNotifier(env_.m(), notifier_);
+      fifo_->wait_notifier();
     }
     draw(row, int32_t(d), bounce_ + from * T::kBounceHalf, p);
     row += int32_t(d);
