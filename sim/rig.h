@@ -7,6 +7,7 @@
 
 #include "sim/chip/channel_fifo.h"
 #include "sim/chip/gen1_engine.h"
+#include "sim/chip/gen1_raster.h"
 #include "sim/chip/memory_copy.h"
 #include "sim/host/host_driver.h"
 #include "sim/host/host_layout.h"
@@ -24,6 +25,8 @@ class Rig {
     // places after the notifier record.
     engine.define_context(kVideoMemoryContext, host.vram_base(), cfg.vram_size);
     engine.define_context(kStagingContext, host.notifier_area() + 0x20, 2 * 0x3DF0);
+    // The drawing objects' surfaces: video memory again.
+    engine.define_context(kSurfaceContext, host.vram_base(), cfg.vram_size);
   }
   ~Rig() { core_.reset(); }
 

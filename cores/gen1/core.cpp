@@ -7,6 +7,7 @@
 #include "cores/gen1/blit/sw_bitblt.h"
 #include "cores/gen1/engine_build.h"
 #include "cores/gen1/engine_setup.h"
+#include "cores/gen1/hwblit/hw_blit.h"
 #include "cores/gen1/offscreen_gen1.h"
 
 namespace kz::gen1 {
@@ -45,8 +46,8 @@ Fifo Core<Bits>::fifo() const {
   return Fifo(glue_.machine(), glue_.hw_info_block(), fence);
 }
 
-// The processor BitBlt entries for memory bitmaps (the 8-bit build's byte-pixel slots 8 to 10
-// are its own).
+// The BitBlt entries: the processor's for memory bitmaps (the 8-bit build's byte-pixel slots 8
+// to 10 are its own) and the chip's for the screen and device bitmaps in video memory.
 template <int Bits>
 void Core<Bits>::install_blitters() {
   blit_.fence_word =
@@ -65,6 +66,10 @@ void Core<Bits>::install_blitters() {
   drawing_slot(11, entry(&SwBitBltSrcPat<Bits>));
   drawing_slot(12, entry(&MonoBitBlt<Bits>));
   drawing_slot(32, entry(&MonoBitBlt<Bits>));
+  drawing_slot(4, entry(&HwBitBltDst<Bits>));
+  drawing_slot(5, entry(&HwBitBltSrc<Bits>));
+  drawing_slot(6, entry(&HwBitBltPat<Bits>));
+  drawing_slot(47, entry(&ClearScreen<Bits>));
 }
 
 template class Core<8>;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "sim/chip/gen1_blit.h"
 #include "sim/chip/gen1_colour_table.h"
+#include "sim/chip/gen1_image.h"
+#include "sim/chip/gen1_line.h"
+#include "sim/chip/gen1_rectangle.h"
 #include "sim/chip/memory_copy.h"
 #include "sim/machine/fault.h"
 
@@ -30,6 +34,10 @@ bool IsLookUpClass(uint32_t cls) {
 Gen1Engine::Gen1Engine(Machine& m) : m_(m) {
   add_model(kColourTableHandle, std::make_unique<ColourTableModel>());
   add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>());
+  add_model(kRectangleHandle, std::make_unique<RectangleModel>());
+  add_model(kImageHandle, std::make_unique<ImageModel>());
+  add_model(kBlitHandle, std::make_unique<BlitModel>());
+  add_model(kLineHandle, std::make_unique<LineModel>());
 }
 
 void Gen1Engine::define_context(uint32_t handle, uint32_t base, uint32_t size) {

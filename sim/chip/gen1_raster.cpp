@@ -1,0 +1,112 @@
+#include "sim/chip/gen1_raster.h"
+
+#include <algorithm>
+
+#include "sim/machine/fault.h"
+
+namespace kz::sim {
+
+namespace {
+constexpr uint16_t kFormat = 0x300, kContext = 0x304, kPitch = 0x308, kOffset = 0x30C;
+constexpr uint16_t kClipPoint = 0x300, kClipSize = 0x304;
+constexpr uint16_t kRopCode = 0x300;
+constexpr uint16_t kShape = 0x308, kZeroColour = 0x310, kOneColour = 0x314, kRowsLow = 0x318,
+                   kRowsHigh = 0x31C;
+}  // namespace
+
+PixelFormat FormatOf(uint32_t value, const char* whose) {
+  switch (value) {
+    case 0x1000000: return {2, 0x7FFF, 0x8000};
+    case 0x1: return {4, 0x00FFFFFF, 0xFF000000};
+    case 0x1010000: return {1, 0xFF, 0xFF00};
+    default: fault("chip: %s has the pixel format 0x%X, which the engine does not know", whose, value);
+  }
+}
+
+uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t r = 0;
+  for (unsigned k = 0; k < 8; ++k)
+    if (code >> k & 1) r |= (k & 4 ? p : ~p) & (k & 2 ? s : ~s) & (k & 1 ? d : ~d);
+  return r;
+}
+
+std::optional<SurfaceView> SurfaceView::Of(Gen1Engine& e, uint32_t handle) {
+  if (!e.exists(handle)) return std::nullopt;
+  const std::optional<MemoryContext> ctx = e.context(e.value(handle, kContext));
+  if (!ctx) return std::nullopt;
+  SurfaceView v;
+  v.mem_ = &e.machine().mem;
+  v.ctx_base_ = ctx->base;
+  v.ctx_size_ = ctx->size;
+  v.offset_ = e.value(handle, kOffset);
+  v.pitch_ = int32_t(e.value(handle, kPitch));
+  v.fmt_ = FormatOf(e.value(handle, kFormat), handle == kDestSurfaceHandle ? "the destination surface"
+                                                                            : "the source surface");
+  return v;
+}
+
+std::optional<uint32_t> SurfaceView::at(int32_t x, int32_t y) const {
+  const int64_t off = offset_ + int64_t(y) * pitch_ + int64_t(x) * fmt_.bytes;
+  if (off < 0 || off + fmt_.bytes > int64_t(ctx_size_)) return std::nullopt;
+  return ctx_base_ + uint32_t(off);
+}
+
+uint32_t SurfaceView::read(int32_t x, int32_t y) const {
+  const std::optional<uint32_t> a = at(x, y);
+  if (!a) return 0;
+  switch (fmt_.bytes) {
+    case 1: return mem_->read8(*a);
+    case 2: return mem_->read16(*a);
+    default: return mem_->read32(*a);
+  }
+}
+
+void SurfaceView::write(int32_t x, int32_t y, uint32_t v) const {
+  const std::optional<uint32_t> a = at(x, y);
+  if (!a) return;
+  v &= fmt_.colour;
+  switch (fmt_.bytes) {
+    case 1: mem_->write8(*a, uint8_t(v)); break;
+    case 2: mem_->write16(*a, uint16_t(v)); break;
+    default: mem_->write32(*a, v); break;
+  }
+}
+
+Raster::Raster(Gen1Engine& e) : dest_(SurfaceView::Of(e, kDestSurfaceHandle)) {
+  const uint32_t point = e.value(kClipHandle, kClipPoint), size = e.value(kClipHandle, kClipSize);
+  clip_x_ = Lo(point);
+  clip_y_ = Hi(point);
+  clip_w_ = Lo(size);
+  clip_h_ = Hi(size);
+  rop_ = uint8_t(e.value(kRopHandle, kRopCode));
+  reads_p_ = (rop_ >> 4 & 0x0F) != (rop_ & 0x0F);
+  reads_s_ = (rop_ >> 2 & 0x33) != (rop_ & 0x33);
+  if (reads_p_ && e.value(kPatternHandle, kShape) != 0)
+    fault("chip: pattern shape %u is not modelled (only 8 x 8, shape 0)",
+          e.value(kPatternHandle, kShape));
+  pattern_ = e.value(kPatternHandle, kRowsLow) | uint64_t(e.value(kPatternHandle, kRowsHigh)) << 32;
+  zero_colour_ = e.value(kPatternHandle, kZeroColour);
+  one_colour_ = e.value(kPatternHandle, kOneColour);
+}
+
+bool Raster::cut(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
+  x0 = std::max(x0, clip_x_);
+  y0 = std::max(y0, clip_y_);
+  x1 = std::min(x1, clip_x_ + clip_w_);
+  y1 = std::min(y1, clip_y_ + clip_h_);
+  return x0 < x1 && y0 < y1;
+}
+
+void Raster::plot(int32_t x, int32_t y, uint32_t s, bool s_opaque) const {
+  if (!dest_ || !in_clip(x, y)) return;
+  if (reads_s_ && !s_opaque) return;
+  uint32_t p = 0;
+  if (reads_p_) {
+    const bool one = pattern_ >> (8 * (y & 7) + 7 - (x & 7)) & 1;
+    p = one ? one_colour_ : zero_colour_;
+    if (!format().opaque(p)) return;
+  }
+  dest_->write(x, y, Rop3(rop_, p, s, dest_->read(x, y)));
+}
+
+}  // namespace kz::sim
