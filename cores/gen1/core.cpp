@@ -69,6 +69,7 @@ void Core<Bits>::install_blitters() {
   drawing_slot(4, entry(&HwBitBltDst<Bits>));
   drawing_slot(5, entry(&HwBitBltSrc<Bits>));
   drawing_slot(6, entry(&HwBitBltPat<Bits>));
+  drawing_slot(7, entry(&HwBitBltSrcPat<Bits>));
   drawing_slot(47, entry(&ClearScreen<Bits>));
 }
 

@@ -1,7 +1,7 @@
-// The chip entries against the processor entries: the same BitBlt drawn on the screen by the
-// chip model (slots 4 to 7) and on a memory DIB of the same pixels by the processor (slots 8 to
-// 11) leaves the same colour bits, over raster operations, source kinds (the screen onto itself
-// in every overlap direction, memory sources at any x, 1-bit sources) and brush kinds. After
+// The chip entries against the processor entries: the same BitBlt drawn on the screen or a device
+// bitmap in video memory by the chip model (slots 4 to 7) and on a memory DIB of the same pixels
+// by the processor (slots 8 to 11) leaves the same colour bits, over raster operations, source
+// kinds (the destination onto itself in every overlap direction, memory sources at any x, 1-bit sources) and brush kinds. After
 // every chip call the chip is back in its default state. What the two paths decide differently
 // on purpose (transparent hatches, style 1, the colour-brush flag combinations) is tested apart.
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@
 namespace kz::gen1::test {
 namespace {
 
-enum class Src { None, Screen, Memory, Mono };
+// Self: the destination itself (on the chip: the screen or the device bitmap).
+enum class Src { None, Self, Memory, Mono };
 
 struct Case {
   int slot = 4;  // the chip's; the processor's is 4 more
@@ -23,6 +24,8 @@ struct Case {
   Kind mem_kind = Kind::Bitmap;
   int dx = 0, dy = 0, sx = 0, sy = 0, w = 0, h = 0;
   int src_w = 0, src_h = 0;
+  bool device = false;  // the destination a device bitmap in video memory, not the screen
+  sim::ChannelFifo::Policy policy = sim::ChannelFifo::Policy::Generous;
   RefBrush brush;
   uint32_t bk = 0, text = 0;
 };
@@ -39,15 +42,18 @@ RefBrush ComparableBrush(std::mt19937& rng, int bits) {
   }
   br.fg = rng() & all;
   br.bg = rng() & all;
-  switch (rng() % 4) {
+  switch (rng() % 6) {
     case 0: br.flags = 0x01, br.style = rng() % 2 ? 0 : 2; break;
     case 1: br.style = 2; break;
     case 2: br.flags = 0x04, br.style = uint16_t(3 + rng() % 6); break;
+    case 3: br.style = 0; break;
     default: br.style = uint16_t(3 + rng() % 6); break;
   }
   // The 8-bit processor rules take every monochrome pattern's rows from +0x0E, the chip only a
   // style-3 brush's.
   if (bits == 8 && (br.flags & 4)) br.style = 3;
+  // The 8-bit processor rules draw style 0 as solid whatever its flags.
+  if (bits == 8 && br.style == 0) br.flags = 0x01;
   if (bits == 8 && br.style == 2 && !(br.flags & 1)) {
     // The 8-bit processor path compares hatch colours as bytes, the chip sends them whole.
     br.fg &= 0xFF;
@@ -68,13 +74,18 @@ uint8_t RopFor(std::mt19937& rng, int slot) {
   }
 }
 
+constexpr int kWidth = 64, kHeight = 48;
+
 void RunCase(int bits, const Case& k) {
-  BlitBoard b(bits, 64, 48);
+  BlitBoard b(bits, kWidth, kHeight);
   std::mt19937 rng{uint32_t(k.dx * 131 + k.dy * 17 + k.w + k.rop)};
-  const Surface screen = b.screen();
-  b.fill_random(screen, rng);
-  const Surface dib = b.make(Kind::DibTop, screen.w, screen.h, bits);
-  b.load(dib, b.image(screen));
+  const Surface chip_dest = k.device ? b.device(kWidth, kHeight, 0x20000) : b.screen();
+  // Device bitmaps live in the lines that the offscreen heap adds to the visible ones.
+  b.mem().write16(b.rig().host.hw_info_block() + hwinfo::kVramLines,
+                  uint16_t(b.rig().host.config().vram_size / b.rig().host.pitch()));
+  b.fill_random(chip_dest, rng);
+  const Surface dib = b.make(Kind::DibTop, chip_dest.w, chip_dest.h, bits);
+  b.load(dib, b.image(chip_dest));
 
   Surface src;
   if (k.src == Src::Memory || k.src == Src::Mono) {
@@ -89,9 +100,10 @@ void RunCase(int bits, const Case& k) {
   c.rop = k.rop;
   c.dx = k.dx, c.dy = k.dy, c.sx = k.sx, c.sy = k.sy, c.w = k.w, c.h = k.h;
 
+  b.rig().fifo.set_policy(k.policy, uint32_t(k.w));
   b.rig().fifo.log().clear();
-  c.dest = screen.header;
-  c.src = k.src == Src::Screen ? screen.header : k.src == Src::None ? sim::FarPtr16{} : src.header;
+  c.dest = chip_dest.header;
+  c.src = k.src == Src::Self ? chip_dest.header : k.src == Src::None ? sim::FarPtr16{} : src.header;
   const uint32_t chip = b.blt(k.slot, c);
   ExpectChipDefaults(b, "after the chip");
 
@@ -100,13 +112,13 @@ void RunCase(int bits, const Case& k) {
   uint32_t cpu;
   if (bits == 8 && k.slot < 7) {
     RefImage want = b.image(dib);
-    const RefImage src_img = k.src == Src::Screen ? want : k.src == Src::None ? RefImage{} : b.image(src);
+    const RefImage src_img = k.src == Src::Self ? want : k.src == Src::None ? RefImage{} : b.image(src);
     RefCall rc;
     rc.slot = k.slot + 4;
     rc.rop = k.rop;
     rc.dx = k.dx, rc.dy = k.dy, rc.sx = k.sx, rc.sy = k.sy, rc.w = k.w, rc.h = k.h;
     rc.src = k.src == Src::None ? nullptr : &src_img;
-    rc.src_is_dest = k.src == Src::Screen;
+    rc.src_is_dest = k.src == Src::Self;
     rc.brush = k.slot >= 6 ? &k.brush : nullptr;
     rc.bk = k.bk;
     rc.text = k.text;
@@ -114,11 +126,11 @@ void RunCase(int bits, const Case& k) {
     b.load(dib, want);
   } else {
     c.dest = dib.header;
-    if (k.src == Src::Screen) c.src = dib.header;
+    if (k.src == Src::Self) c.src = dib.header;
     cpu = b.blt(k.slot + 4, c);
   }
   EXPECT_EQ(chip, cpu);
-  ExpectSamePixels(b.image(screen), b.image(dib), bits);
+  ExpectSamePixels(b.image(chip_dest), b.image(dib), bits);
 }
 
 class ChipAgainstProcessor : public ::testing::TestWithParam<int> {};
@@ -126,24 +138,29 @@ class ChipAgainstProcessor : public ::testing::TestWithParam<int> {};
 TEST_P(ChipAgainstProcessor, RandomCalls) {
   const int bits = GetParam();
   std::mt19937 rng{uint32_t(bits)};
-  for (int iter = 0; iter < 300; ++iter) {
+  for (int iter = 0; iter < 400; ++iter) {
     Case k;
-    k.slot = 4 + int(rng() % 3);
+    k.slot = 4 + int(rng() % 4);
     k.rop = RopFor(rng, k.slot);
     k.w = 1 + int(rng() % 40);
     k.h = 1 + int(rng() % 30);
-    k.dx = int(rng() % uint32_t(64 - k.w + 1));
-    k.dy = int(rng() % uint32_t(48 - k.h + 1));
+    k.dx = int(rng() % uint32_t(kWidth - k.w + 1));
+    k.dy = int(rng() % uint32_t(kHeight - k.h + 1));
+    k.device = rng() % 3 == 0;
+    const sim::ChannelFifo::Policy policies[] = {sim::ChannelFifo::Policy::Generous,
+                                                 sim::ChannelFifo::Policy::Stingy,
+                                                 sim::ChannelFifo::Policy::Random};
+    k.policy = policies[rng() % 3];
     k.bk = rng();
     k.text = rng();
     k.brush = ComparableBrush(rng, bits);
     if (k.slot == 5 || k.slot == 7) {
       const int pick = int(rng() % 3);
-      k.src = pick == 0 ? Src::Screen : pick == 1 ? Src::Memory : Src::Mono;
-      if (k.src == Src::Screen) {
+      k.src = pick == 0 ? Src::Self : pick == 1 ? Src::Memory : Src::Mono;
+      if (k.src == Src::Self) {
         // Within a few pixels of the destination: every overlap direction.
-        k.sx = std::clamp(k.dx + int(rng() % 7) - 3, -4, 63);
-        k.sy = std::clamp(k.dy + int(rng() % 7) - 3, -4, 47);
+        k.sx = std::clamp(k.dx + int(rng() % 7) - 3, -4, kWidth - 1);
+        k.sy = std::clamp(k.dy + int(rng() % 7) - 3, -4, kHeight - 1);
       } else {
         const Kind kinds[] = {Kind::Bitmap, Kind::Huge, Kind::DibTop, Kind::DibBottom};
         k.mem_kind = kinds[rng() % 4];
@@ -155,9 +172,9 @@ TEST_P(ChipAgainstProcessor, RandomCalls) {
     }
     SCOPED_TRACE(testing::Message() << "iteration " << iter << " slot " << k.slot << " rop 0x"
                                     << std::hex << int(k.rop) << std::dec << " src " << int(k.src)
-                                    << " kind " << int(k.mem_kind) << " " << k.src_w << "x"
+                                    << " kind " << int(k.mem_kind) << (k.device ? " device " : " screen ") << k.src_w << "x"
                                     << k.src_h << " rect " << k.dx << "," << k.dy << " " << k.w
-                                    << "x" << k.h << " from " << k.sx << "," << k.sy << " style "
+                                    << "x" << k.h << " from " << k.sx << "," << k.sy << " policy " << int(k.policy) << " style "
                                     << k.brush.style << " flags " << int(k.brush.flags));
     RunCase(bits, k);
     if (HasFatalFailure() || HasNonfatalFailure()) return;

@@ -49,6 +49,15 @@ uint32_t SourcePixel(HwCall<Bits>& c, const HwSource& s, int32_t x, int32_t y) {
   return mem.read32(a);
 }
 
+namespace {
+
+// The byte at `linear` of a surface's bits, or 0 when its selector does not cover it.
+uint8_t ByteOrZero(sim::Machine& m, const MemSurface& s, uint32_t linear) {
+  return m.desc.covers(s.selector, linear - s.base, 1) ? m.mem.read8(linear) : 0;
+}
+
+}  // namespace
+
 template <int Bits>
 UploadShape ShapeUpload(const BltRect& r, int32_t src_width) {
   UploadShape u;
@@ -81,14 +90,26 @@ void SendUploadRows(HwCall<Bits>& c, const HwSource& s, const BltRect& r, const 
   const int32_t first = r.sx - u.lead, width = s.surface.width;
   std::vector<uint32_t> px(size_t(u.n));
   for (int32_t i = 0; i < r.h; ++i) {
-    for (int32_t k = 0; k < u.n; ++k)
-      px[size_t(k)] = first + k < width ? SourcePixel(c, s, first + k, r.sy + i) : 0;
+    const bool apart = u.last_apart && i == r.h - 1;
+    for (int32_t k = 0; k < u.n; ++k) {
+      const int32_t x = first + k;
+      uint32_t v = 0;
+      if (x < width) {
+        v = SourcePixel(c, s, x, r.sy + i);
+      } else if (!apart) {
+        // Past the width, up to the row's last dword: read where the source's memory is.
+        const uint32_t a = s.surface.line(r.sy + i) + uint32_t(x) * uint32_t(Bits / 8);
+        for (uint32_t k2 = 0; k2 < uint32_t(Bits / 8); ++k2)
+          v |= uint32_t(ByteOrZero(c.env.m(), s.surface, a + k2)) << (8 * k2);
+        if constexpr (Bits == 8) v = c.tr.index(uint8_t(v), s.second_table);
+      }
+      px[size_t(k)] = v;
+    }
     const std::vector<uint32_t> d = PackPixels<Bits>(px.data(), px.size());
     if (each_dword) {
       SendBursts(f, kImageSub, d.data(), d.size(), {1});
       continue;
     }
-    const bool apart = u.last_apart && i == r.h - 1;
     const size_t body = apart ? d.size() - 1 : d.size();
     if (Build::kTranslates && c.tr.active)
       SendBursts(f, kImageSub, d.data(), body, {4, 1});
@@ -115,14 +136,15 @@ void SendExpansion(HwCall<Bits>& c, const HwSource& s, const BltRect& r, uint32_
   f.write(kRectSub, 0x13F4, XY((bits + 31) & 0xFFE0, r.h));
   f.write(kRectSub, 0x13F8, XY(bits, r.h));
   f.write(kRectSub, 0x13FC, XY(r.dx - bit, r.dy));
-  sim::LinearMemory& mem = c.env.mem();
-  const int32_t bytes = (bits - 1) / 8 + 1, dwords = (bits + 31) / 32;
+  // The last row is read no further than the byte of its last pixel.
+  const int32_t last_bytes = (bits - 1) / 8 + 1, dwords = (bits + 31) / 32;
   for (int32_t i = 0; i < r.h; ++i) {
     const uint32_t row = s.surface.line(r.sy + i) + uint32_t(r.sx >> 3);
+    const int32_t bytes = i == r.h - 1 ? last_bytes : 4 * dwords;
     for (int32_t j = 0; j < dwords; ++j) {
       uint32_t v = 0;
       for (int32_t k = 0; k < 4 && 4 * j + k < bytes; ++k)
-        v |= uint32_t(mem.read8(row + uint32_t(4 * j + k))) << (8 * k);
+        v |= uint32_t(ByteOrZero(c.env.m(), s.surface, row + uint32_t(4 * j + k))) << (8 * k);
       f.wait_for_room(4, kRectSub);
       f.write(kRectSub, 0x1400, v);
     }

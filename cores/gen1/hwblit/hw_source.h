@@ -3,8 +3,9 @@
 // (pixels of the build's depth, uploaded row by row) and the rectangle object's colour expansion
 // (1-bit rows with the DRAWMODE's two colours).
 //
-// Rows are read only where they hold pixels of the source: a pixel or byte that the chip is sent
-// to fill up a dword past the source's width, or past the last pixel drawn of a 1-bit row, is 0.
+// Every row but the last is read up to its last whole dword, also past the source's width; the
+// last row only up to its last pixel. What lies outside the memory that the source's selector
+// covers is never read: it is sent as 0.
 #pragma once
 
 #include <cstdint>
