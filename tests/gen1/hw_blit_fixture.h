@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "sim/chip/chip_log.h"
 #include "sim/chip/gen1_raster.h"
+#include "sim/host/host_layout.h"
 #include "tests/gen1/blit_fixture.h"
 
 namespace kz::gen1::test {
@@ -33,8 +35,57 @@ inline void ExpectChipDefaults(BlitBoard& b, const std::string& where = "") {
 }
 
 // Method writes (and fences) in the log, written as "n: 0xMMM = V", "n <- H" and "fence".
-inline std::vector<std::string> Writes(BlitBoard& b) {
-  std::vector<std::string> v;
+using Stream = std::vector<std::string>;
+inline std::string W(int subch, uint16_t method, uint32_t value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d: 0x%03X = 0x%X", subch, method, value);
+  return buf;
+}
+inline std::string Bind(int subch, uint32_t handle) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d <- 0x%X", subch, handle);
+  return buf;
+}
+inline const std::string kFence = "fence";
+inline uint32_t XYv(int x, int y) { return uint16_t(x) | uint32_t(uint16_t(y)) << 16; }
+inline void Append(Stream& s, const Stream& more) { s.insert(s.end(), more.begin(), more.end()); }
+
+// A fresh log, then the call.
+inline uint32_t CallSlot(BlitBoard& b, int slot, const BlitBoard::Call& c) {
+  b.rig().fifo.log().clear();
+  return b.blt(slot, c);
+}
+
+// The writes to one method of one subchannel, in order.
+inline std::vector<uint32_t> Values(BlitBoard& b, uint8_t subch, uint16_t method) {
+  std::vector<uint32_t> v;
+  for (const sim::ChipEvent& e : b.rig().fifo.log().writes())
+    if (e.subch == subch && e.method == method) v.push_back(e.value);
+  return v;
+}
+
+// An 8 x 8 colour brush whose pixel (c, r) is 0x100 r + c.
+inline RefBrush CountingBrush(uint16_t style = 3) {
+  RefBrush br;
+  br.style = style;
+  for (int r = 0; r < 8; ++r)
+    for (int k = 0; k < 8; ++k) br.colour[r][k] = uint32_t(0x100 * r + k);
+  return br;
+}
+inline uint32_t CountingBrushAt(int x, int y) { return uint32_t(0x100 * (y & 7) + (x & 7)); }
+
+// A span list of these words (the clip, then the runs) and its end word, where Output builds
+// its lists in the host scratch buffer; its flat address.
+inline uint32_t PutSpanList(BlitBoard& b, std::initializer_list<int16_t> words) {
+  const uint32_t at = sim::layout::kScratchBuffer + 0x5388;
+  uint32_t a = at;
+  for (int16_t w : words) b.mem().write16(a, uint16_t(w)), a += 2;
+  b.mem().write16(a, 0x8000);
+  return at;
+}
+
+inline Stream Writes(BlitBoard& b) {
+  Stream v;
   char buf[64];
   for (const sim::ChipEvent& e : b.rig().fifo.log().events()) {
     if (e.kind == sim::ChipEvent::Fence) {

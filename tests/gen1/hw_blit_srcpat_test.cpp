@@ -11,33 +11,6 @@
 namespace kz::gen1::test {
 namespace {
 
-using Stream = std::vector<std::string>;
-
-std::string W(int subch, uint16_t method, uint32_t value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%d: 0x%03X = 0x%X", subch, method, value);
-  return buf;
-}
-std::string Bind(int subch, uint32_t handle) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%d <- 0x%X", subch, handle);
-  return buf;
-}
-uint32_t XYv(int x, int y) { return uint16_t(x) | uint32_t(uint16_t(y)) << 16; }
-
-RefBrush CountingBrush() {
-  RefBrush br;
-  br.style = 3;
-  for (int r = 0; r < 8; ++r)
-    for (int k = 0; k < 8; ++k) br.colour[r][k] = uint32_t(0x100 * r + k);
-  return br;
-}
-uint32_t BrushAt(int x, int y) { return uint32_t(0x100 * (y & 7) + (x & 7)); }
-
-uint32_t Call(BlitBoard& b, const BlitBoard::Call& c) {
-  b.rig().fifo.log().clear();
-  return b.blt(7, c);
-}
 
 TEST(PixelPairs, AShortRowFromTheScreen) {
   BlitBoard b(16);
@@ -48,7 +21,7 @@ TEST(PixelPairs, AShortRowFromTheScreen) {
   BlitBoard::Call c{screen.header, screen.header, b.brush(CountingBrush()).ptr, b.drawmode(2, 0, 0)};
   c.rop = 0xCA;  // the pattern picks source or destination
   c.sx = 10, c.sy = 20, c.dx = 7, c.dy = 5, c.w = 3, c.h = 1;
-  EXPECT_EQ(Call(b, c), 1u);
+  EXPECT_EQ(CallSlot(b, 7, c), 1u);
   auto src = [&](int x) { return before.at(x, 20); };
   const Stream want = {
       Bind(2, 0x1100), W(1, 0x300, 0xCA), Bind(4, 0x1020),
@@ -57,27 +30,19 @@ TEST(PixelPairs, AShortRowFromTheScreen) {
       W(4, 0x31C, 6), W(4, 0x320, 1), W(4, 0x324, 0x101), W(4, 0x328, 0), "fence",
       // The row starts at an odd x.
       W(6, 0x308, 0), W(6, 0x318, 0xAAAAAAAA), W(6, 0x31C, 0xAAAAAAAA),
-      W(6, 0x310, BrushAt(7, 5) | 0x8000), W(6, 0x314, BrushAt(8, 5) | 0x8000),
+      W(6, 0x310, CountingBrushAt(7, 5) | 0x8000), W(6, 0x314, CountingBrushAt(8, 5) | 0x8000),
       W(2, 0x304, src(10)), W(2, 0x400, XYv(7, 5)), W(2, 0x404, XYv(8, 5)),
       W(2, 0x600, src(11)), W(2, 0x604, XYv(9, 5)),
       // The odd last pixel alone.
-      W(6, 0x310, BrushAt(9, 5) | 0x8000), W(2, 0x304, src(12)), W(2, 0x400, XYv(9, 5)),
+      W(6, 0x310, CountingBrushAt(9, 5) | 0x8000), W(2, 0x304, src(12)), W(2, 0x400, XYv(9, 5)),
       W(2, 0x404, XYv(10, 5)),
       Bind(4, 0x1300), Bind(2, 0x1F00)};
   EXPECT_EQ(Writes(b), want);
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(b.get(screen, 7 + i, 5),
-              Rop3Bits(0xCA, before.at(7 + i, 5), BrushAt(7 + i, 5), src(10 + i)) & 0x7FFF);
+              Rop3Bits(0xCA, before.at(7 + i, 5), CountingBrushAt(7 + i, 5), src(10 + i)) & 0x7FFF);
   EXPECT_EQ(b.get(screen, 10, 5), before.at(10, 5));
   ExpectChipDefaults(b);
-}
-
-// The writes to one method of one subchannel, in order.
-std::vector<uint32_t> Values(BlitBoard& b, uint8_t subch, uint16_t method) {
-  std::vector<uint32_t> v;
-  for (const sim::ChipEvent& e : b.rig().fifo.log().writes())
-    if (e.subch == subch && e.method == method) v.push_back(e.value);
-  return v;
 }
 
 TEST(PixelPairs, OverlappingItsOwnSourceAsIfCopiedFirst) {
@@ -110,7 +75,7 @@ TEST(PixelPairs, OverlappingItsOwnSourceAsIfCopiedFirst) {
     BlitBoard::Call c{screen.header, screen.header, b.brush(brush).ptr, b.drawmode(2, 0, 0)};
     c.rop = rc.rop;
     c.sx = rc.sx, c.sy = rc.sy, c.dx = rc.dx, c.dy = rc.dy, c.w = rc.w, c.h = rc.h;
-    EXPECT_EQ(Call(b, c), 1u);
+    EXPECT_EQ(CallSlot(b, 7, c), 1u);
     EXPECT_EQ(Values(b, 4, 0x30C), s.reads) << s.dx << "," << s.dy;
     const std::vector<uint32_t> points = Values(b, 2, 0x400);
     std::vector<uint32_t> firsts;
@@ -132,7 +97,7 @@ TEST(PixelPairs, SecondPixelMethodsBySourceKind) {
     BlitBoard::Call c{screen.header, src.header, b.brush(CountingBrush()).ptr, b.drawmode(2, 0x1111, 0x2222)};
     c.rop = 0xB8;
     c.dx = 4, c.dy = 2, c.w = 6, c.h = 2;
-    EXPECT_EQ(Call(b, c), 1u);
+    EXPECT_EQ(CallSlot(b, 7, c), 1u);
     // A memory source's first pair of a row continues on 0x600, its others and every pair of a
     // 1-bit source on 0x608.
     EXPECT_EQ(Values(b, 2, 0x604).size(), mono ? 0u : 2u);
@@ -188,7 +153,7 @@ TEST(BrushSorting, WhatEachBrushIsDrawnAs) {
                       b.drawmode(r.bk_mode, r.fg_is_bk ? 0x1234 : 0x4321, 0x5555)};
     c.rop = 0xB8;
     c.sx = 0, c.sy = 0, c.dx = 20, c.dy = 10, c.w = 5, c.h = 3;
-    EXPECT_EQ(Call(b, c), 1u);
+    EXPECT_EQ(CallSlot(b, 7, c), 1u);
     EXPECT_EQ(WayOf(b), r.way) << "style " << r.style << " flags " << int(r.flags) << " src "
                                << int(r.src) << " bkmode " << r.bk_mode;
     ExpectChipDefaults(b);
@@ -207,20 +172,20 @@ TEST(BrushSorting, ColoursOfTheOnePassWays) {
   c.rop = 0xB8;
   c.sx = 0, c.sy = 0, c.dx = 20, c.dy = 10, c.w = 5, c.h = 3;
   // A transparent hatch whose colour is the background: one pass, both colours drawn.
-  EXPECT_EQ(Call(b, c), 1u);
+  EXPECT_EQ(CallSlot(b, 7, c), 1u);
   EXPECT_EQ(Values(b, 6, 0x314), std::vector<uint32_t>{0x1234 | 0x8000});
   EXPECT_EQ(Values(b, 6, 0x310), std::vector<uint32_t>{0x0777 | 0x8000});
   // From memory the same brush keeps the destination under its 0 bits, and the opaque black
   // comes back afterwards.
   c.src = b.make(Kind::Bitmap, 16, 4, 16).header;
-  EXPECT_EQ(Call(b, c), 1u);
+  EXPECT_EQ(CallSlot(b, 7, c), 1u);
   EXPECT_EQ(Values(b, 6, 0x310), (std::vector<uint32_t>{0, 0x8000}));
   // A style-1 brush with flag 0 is one solid colour.
   br.style = 1;
   br.flags = 1;
   br.colour[0][0] = 0x0246;
   c.brush = b.brush(br).ptr;
-  EXPECT_EQ(Call(b, c), 1u);
+  EXPECT_EQ(CallSlot(b, 7, c), 1u);
   EXPECT_EQ(Values(b, 6, 0x310), (std::vector<uint32_t>{0x0246 | 0x8000, 0x8000}));
   EXPECT_EQ(Values(b, 6, 0x314), std::vector<uint32_t>{0x0246 | 0x8000});
 }
@@ -233,18 +198,18 @@ TEST(HwBitBltSrcPat, Refusals) {
   BlitBoard::Call c{screen.header, {}, b.brush(CountingBrush()).ptr, b.drawmode(2, 0, 0)};
   c.rop = 0xB8;
   c.w = 4, c.h = 4;
-  EXPECT_EQ(Call(b, c), 0u);  // no source
+  EXPECT_EQ(CallSlot(b, 7, c), 0u);  // no source
   c.src = screen.header;
   c.brush = {};
-  EXPECT_EQ(Call(b, c), 0u);  // no brush
+  EXPECT_EQ(CallSlot(b, 7, c), 0u);  // no brush
   c.sx = -4;
-  EXPECT_EQ(Call(b, c), 1u);  // clipped away before the brush is looked at
+  EXPECT_EQ(CallSlot(b, 7, c), 1u);  // clipped away before the brush is looked at
   c.sx = 0;
   c.brush = b.brush(style9).ptr;
-  EXPECT_EQ(Call(b, c), 0u);
+  EXPECT_EQ(CallSlot(b, 7, c), 0u);
   c.brush = b.brush(CountingBrush()).ptr;
   c.src = b.make(Kind::Bitmap, 8, 8, 4).header;
-  EXPECT_EQ(Call(b, c), 0xFFFFFFFFu);
+  EXPECT_EQ(CallSlot(b, 7, c), 0xFFFFFFFFu);
   EXPECT_TRUE(b.rig().fifo.log().events().empty());
 }
 

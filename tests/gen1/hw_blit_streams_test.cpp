@@ -7,33 +7,10 @@
 
 #include <random>
 
-#include "sim/host/host_layout.h"
 #include "tests/gen1/hw_blit_fixture.h"
 
 namespace kz::gen1::test {
 namespace {
-
-using Stream = std::vector<std::string>;
-
-std::string W(int subch, uint16_t method, uint32_t value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%d: 0x%03X = 0x%X", subch, method, value);
-  return buf;
-}
-std::string Bind(int subch, uint32_t handle) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%d <- 0x%X", subch, handle);
-  return buf;
-}
-const std::string kFence = "fence";
-uint32_t XYv(int x, int y) { return uint16_t(x) | uint32_t(uint16_t(y)) << 16; }
-void Append(Stream& s, const Stream& more) { s.insert(s.end(), more.begin(), more.end()); }
-
-// A fresh log, then the call.
-uint32_t Call(BlitBoard& b, int slot, const BlitBoard::Call& c) {
-  b.rig().fifo.log().clear();
-  return b.blt(slot, c);
-}
 
 TEST(ClearScreen, FillsTheVisibleScreenWithBlack) {
   BlitBoard b(16, 1024, 768);
@@ -59,18 +36,18 @@ TEST(HwBitBltDst, DestinationSurfaceOnlyForDeviceBitmaps) {
     c.rop = 0xAA;
     c.dest = screen.header;
     c.dx = 3, c.dy = 4, c.w = 10, c.h = 5;
-    EXPECT_EQ(Call(b, 4, c), 1u);
+    EXPECT_EQ(CallSlot(b, 4, c), 1u);
     EXPECT_TRUE(b.rig().fifo.log().events().empty()) << "DSTCOPY touches nothing";
 
     c.rop = 0x55;
-    EXPECT_EQ(Call(b, 4, c), 1u);
+    EXPECT_EQ(CallSlot(b, 4, c), 1u);
     Stream draw = {W(1, 0x300, 0x55), W(3, 0x3FC, 0), W(3, 0x400, XYv(4, 3)), W(3, 0x404, XYv(5, 10))};
     if (bits == 16) draw.push_back(kFence);
     EXPECT_EQ(Writes(b), draw) << bits;
 
     const uint32_t before = b.get(dev, 3, 4);
     c.dest = dev.header;
-    EXPECT_EQ(Call(b, 4, c), 1u);
+    EXPECT_EQ(CallSlot(b, 4, c), 1u);
     Stream want = {W(2, 0x308, dev.width_bytes), W(2, 0x30C, 0x20000)};
     Append(want, draw);
     Append(want, {W(2, 0x308, b.rig().host.pitch()), W(2, 0x30C, 0)});
@@ -98,7 +75,7 @@ TEST(HwBitBltSrc, UploadFromAnOddX) {
     BlitBoard::Call c{screen.header, src.header, {}, b.drawmode(2, 0, 0)};
     c.rop = 0xCC;
     c.sx = 5, c.sy = 0, c.dx = 20, c.dy = 3, c.w = 10, c.h = 2;
-    EXPECT_EQ(Call(b, 5, c), 1u);
+    EXPECT_EQ(CallSlot(b, 5, c), 1u);
     // 12 pixels a row from pixel 4, drawn 11 wide from x 19; the clip cuts the first one.
     Stream want = {W(2, 0x308, b.rig().host.pitch()), W(2, 0x30C, 0), W(1, 0x300, 0xCC),
                    W(0, 0x300, XYv(20, 3)),           W(0, 0x304, XYv(10, 2)),
@@ -131,7 +108,7 @@ TEST(HwBitBltSrc, OneBitSourceOf33BitsARow) {
   BlitBoard::Call c{screen.header, src.header, {}, b.drawmode(2, 0x1234, 0x4321)};
   c.rop = 0xCC;
   c.sx = 3, c.sy = 0, c.dx = 10, c.dy = 5, c.w = 30, c.h = 2;
-  EXPECT_EQ(Call(b, 5, c), 1u);
+  EXPECT_EQ(CallSlot(b, 5, c), 1u);
   const Stream want = {
       W(2, 0x308, b.rig().host.pitch()), W(2, 0x30C, 0), W(1, 0x300, 0xCC),
       W(3, 0x13E4, XYv(10, 5)), W(3, 0x13E8, XYv(40, 7)), W(3, 0x13EC, 0x4321 | 0x8000),
@@ -156,7 +133,7 @@ TEST(HwBitBltSrc, SourceClippingAndRefusals) {
   BlitBoard::Call c{screen.header, screen.header, {}, b.drawmode(2, 0, 0)};
   c.rop = 0xCC;
   c.sx = -3, c.sy = 2, c.dx = 10, c.dy = 4, c.w = 8, c.h = 3;
-  EXPECT_EQ(Call(b, 5, c), 1u);
+  EXPECT_EQ(CallSlot(b, 5, c), 1u);
   const Stream want = {Bind(2, 0x1F05), W(2, 0x308, 128), W(2, 0x30C, 0), Bind(2, 0x1F00),
                        W(2, 0x308, 128), W(2, 0x30C, 0), Bind(7, 0x1700), W(1, 0x300, 0xCC),
                        W(7, 0x300, XYv(0, 2)), W(7, 0x304, XYv(13, 4)), W(7, 0x308, XYv(5, 3)),
@@ -165,13 +142,13 @@ TEST(HwBitBltSrc, SourceClippingAndRefusals) {
   EXPECT_EQ(b.hw(hwinfo::kSubch7Handle), 0x1700u);
 
   c.sx = -8;  // nothing of the source is left
-  EXPECT_EQ(Call(b, 5, c), 1u);
+  EXPECT_EQ(CallSlot(b, 5, c), 1u);
   EXPECT_TRUE(Writes(b).empty());
   c.src = {};
-  EXPECT_EQ(Call(b, 5, c), 0u);
+  EXPECT_EQ(CallSlot(b, 5, c), 0u);
   c.src = b.make(Kind::Bitmap, 8, 8, 4).header;
   c.sx = 0;
-  EXPECT_EQ(Call(b, 5, c), 0xFFFFFFFFu);
+  EXPECT_EQ(CallSlot(b, 5, c), 0xFFFFFFFFu);
   EXPECT_TRUE(Writes(b).empty());
   ExpectChipDefaults(b);
 }
@@ -184,21 +161,12 @@ TEST(HwBitBltSrc, BottomUpSourceStartsAtItsLastMemoryRow) {
   BlitBoard::Call c{screen.header, src.header, {}, b.drawmode(2, 0, 0)};
   c.rop = 0xCC;
   c.dx = 2, c.dy = 2, c.w = 4, c.h = 1;
-  EXPECT_EQ(Call(b, 5, c), 1u);
+  EXPECT_EQ(CallSlot(b, 5, c), 1u);
   // Memory row 2 (the last) holds row 0: pixels 0x18 to 0x1B.
   const Stream rows = {W(4, 0x400, 0x18 | 0x19 << 16), W(4, 0x404, 0x1A | 0x1B << 16)};
   const Stream all = Writes(b);
   ASSERT_GE(all.size(), 10u);
   EXPECT_EQ(Stream(all.begin() + 8, all.begin() + 10), rows);
-}
-
-// An 8 x 8 colour brush whose pixel (c, r) is 0x100 r + c.
-RefBrush CountingBrush(uint16_t style = 3) {
-  RefBrush br;
-  br.style = style;
-  for (int r = 0; r < 8; ++r)
-    for (int k = 0; k < 8; ++k) br.colour[r][k] = uint32_t(0x100 * r + k);
-  return br;
 }
 
 // Pixels (x, y), (x + 1, y), ... of the counting brush, two a dword, in bursts that each start
@@ -228,7 +196,7 @@ TEST(HwBitBltPat, PatCopyDoublesItsTile) {
   BlitBoard::Call c{screen.header, {}, b.brush(br).ptr, b.drawmode(2, 0, 0)};
   c.rop = 0xF0;
   c.dx = 5, c.dy = 4, c.w = 20, c.h = 20;
-  EXPECT_EQ(Call(b, 6, c), 1u);
+  EXPECT_EQ(CallSlot(b, 6, c), 1u);
   Stream want = {W(1, 0x300, 0xCC),     W(0, 0x300, XYv(5, 4)), W(0, 0x304, XYv(20, 20)),
                  Bind(2, 0x1F05),       W(2, 0x308, 128),       W(2, 0x30C, 0),
                  Bind(2, 0x1F00),       Bind(7, 0x1700),        W(4, 0x304, XYv(5, 4)),
@@ -256,7 +224,7 @@ TEST(HwBitBltPat, PatCopyThreeWideUploadsAFourWideTile) {
   BlitBoard::Call c{screen.header, {}, b.brush(CountingBrush()).ptr, b.drawmode(2, 0, 0)};
   c.rop = 0xF0;
   c.dx = 6, c.dy = 1, c.w = 3, c.h = 2;
-  EXPECT_EQ(Call(b, 6, c), 1u);
+  EXPECT_EQ(CallSlot(b, 6, c), 1u);
   Stream want = {W(1, 0x300, 0xCC), W(4, 0x304, XYv(6, 1)), W(4, 0x308, XYv(3, 2)), W(4, 0x30C, XYv(4, 2))};
   Append(want, TileRow(6, 1, 4));
   Append(want, TileRow(6, 2, 4));
@@ -279,7 +247,7 @@ TEST(HwBitBltPat, TransparentHatchLeavesItsZeroBits) {
   BlitBoard::Call c{screen.header, {}, b.brush(br).ptr, b.drawmode(1, 0, 0)};
   c.rop = 0xF0;
   c.w = 8, c.h = 8;
-  EXPECT_EQ(Call(b, 6, c), 1u);
+  EXPECT_EQ(CallSlot(b, 6, c), 1u);
   const Stream want = {W(6, 0x308, 0),          W(6, 0x318, 0x18244281), W(6, 0x31C, 0x81422418),
                        W(6, 0x314, 0x1234 | 0x8000), W(6, 0x310, 0),      W(1, 0x300, 0xF0),
                        W(3, 0x3FC, 0),          W(3, 0x400, 0),          W(3, 0x404, XYv(8, 8)),
@@ -302,7 +270,7 @@ TEST(HwBitBltPat, SolidAndMonochromeFlagsTogetherDrawTheSolidColour) {
   BlitBoard::Call c{screen.header, {}, brush.ptr, b.drawmode(1, 0x1111, 0x2222)};
   c.rop = 0xF0;
   c.w = 4, c.h = 2;
-  EXPECT_EQ(Call(b, 6, c), 1u);
+  EXPECT_EQ(CallSlot(b, 6, c), 1u);
   const Stream want = {W(1, 0x300, 0xCC), W(3, 0x3FC, 0x2345), W(3, 0x400, 0), W(3, 0x404, XYv(2, 4)), kFence};
   EXPECT_EQ(Writes(b), want);
   EXPECT_EQ(b.get(screen, 3, 1), 0x2345u);
@@ -317,16 +285,16 @@ TEST(HwBitBltPat, Refusals) {
   BlitBoard::Call c{screen.header, {}, {}, b.drawmode(2, 0, 0)};
   c.rop = 0xF0;
   c.w = 4, c.h = 4;
-  EXPECT_EQ(Call(b, 6, c), 0u);
+  EXPECT_EQ(CallSlot(b, 6, c), 0u);
   for (uint16_t style : {1, 9}) {
     RefBrush br;
     br.style = style;
     c.brush = b.brush(br).ptr;
-    EXPECT_EQ(Call(b, 6, c), 0u) << style;
+    EXPECT_EQ(CallSlot(b, 6, c), 0u) << style;
   }
   c.brush = b.brush(CountingBrush()).ptr;
   c.w = -4;
-  EXPECT_EQ(Call(b, 6, c), 1u);
+  EXPECT_EQ(CallSlot(b, 6, c), 1u);
   EXPECT_TRUE(b.rig().fifo.log().events().empty());
 }
 
@@ -334,12 +302,7 @@ TEST(HwBitBltPat, Refusals) {
 // rows 3 to 7 with spans left of, across, right of the clip, empty and inside; row 15 across
 // the left edge.
 uint32_t PutSpanList(BlitBoard& b) {
-  const uint32_t at = sim::layout::kScratchBuffer + 0x5388;
-  const int16_t words[] = {2, 1, 30, 20, 0, 1, 3, 5, 3, 5, 0, 10, 5, 40, 31, 35, 4, 4, 6, 9, 15, 1, 1, 3};
-  uint32_t a = at;
-  for (int16_t w : words) b.mem().write16(a, uint16_t(w)), a += 2;
-  b.mem().write16(a, 0x8000);
-  return at;
+  return PutSpanList(b, {2, 1, 30, 20, 0, 1, 3, 5, 3, 5, 0, 10, 5, 40, 31, 35, 4, 4, 6, 9, 15, 1, 1, 3});
 }
 
 TEST(HwBitBltPat, SpanListWithASolidBrush) {
@@ -351,7 +314,7 @@ TEST(HwBitBltPat, SpanListWithASolidBrush) {
   BlitBoard::Call c{screen.header, sim::FarPtr16::from_dword(PutSpanList(b)), b.brush(br).ptr,
                     b.drawmode(2 | 8, 0, 0)};
   c.rop = 0xF0;
-  EXPECT_EQ(Call(b, 6, c), 1u);
+  EXPECT_EQ(CallSlot(b, 6, c), 1u);
   Stream want = {W(1, 0x300, 0xCC), W(3, 0x7F4, XYv(2, 1)), W(3, 0x7F8, XYv(30, 20)), W(3, 0x7FC, 0x1357)};
   const int spans[][3] = {{3, 5, 0}, {0, 10, 3}, {5, 40, 4}, {31, 35, 5}, {4, 4, 6}, {6, 9, 7}, {1, 3, 15}};
   for (const auto& s : spans) Append(want, {W(3, 0x800, XYv(s[0], s[2])), W(3, 0x804, XYv(s[1], s[2] + 1))});
@@ -372,7 +335,7 @@ TEST(HwBitBltPat, SpanListWithAColourBrush) {
   BlitBoard::Call c{screen.header, sim::FarPtr16::from_dword(PutSpanList(b)), b.brush(CountingBrush()).ptr,
                     b.drawmode(2 | 8, 0, 0)};
   c.rop = 0xF0;
-  EXPECT_EQ(Call(b, 6, c), 1u);
+  EXPECT_EQ(CallSlot(b, 6, c), 1u);
   Stream want = {W(0, 0x300, XYv(2, 1)), W(0, 0x304, XYv(28, 19)), W(1, 0x300, 0xCC),
                  W(4, 0x304, XYv(2, 1)), W(4, 0x308, XYv(28, 19)), W(4, 0x30C, XYv(28, 19))};
   // Each span cut to [2, 30): sent as an image of the clip's height with one row of pixels.
