@@ -1,5 +1,6 @@
 // BitBlt: memory bitmaps and physical brushes in host memory, BitBlt calls through the slots the
-// host would choose, and memory bitmaps written out as PNG.
+// host would choose (the chip's for the screen and device bitmaps in video memory), the cleared
+// screen, and memory bitmaps written out as PNG.
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -151,6 +152,10 @@ std::vector<Command> blit_commands() {
          if (!a.has("rows")) b.colour[0][0] = one;
          s.brushes()[a.text("name")] = sim::make_brush(s.rig().host, b, s.bits());
        }},
+      {"clear-screen",
+       {},
+       "Slot 47 (ClearScreen): the chip fills the visible screen with black.",
+       [](Session& s, const Args&) { s.report("clear-screen", s.rig().host.call(47, {})); }},
       {"bitblt",
        {{"dest", "text", true, "destination: screen, a memory bitmap or a device bitmap"},
         {"x", "number", true, "destination left"},
