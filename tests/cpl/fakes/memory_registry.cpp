@@ -56,7 +56,7 @@ RegStatus MemoryRegistry::Set(RegKey key, std::string_view name, uint32_t type,
                               std::span<const uint8_t> data) {
   Handle* h = Lookup(key);
   if (!h) return ERROR_FILE_NOT_FOUND;
-  if (h->access == RegAccess::Read) return ERROR_ACCESS_DENIED;
+  if (h->access == RegAccess::Read || refuseWrites) return ERROR_ACCESS_DENIED;
   keys_[h->key][Lower(name)] = {type, std::vector<uint8_t>(data.begin(), data.end())};
   std::string text(data.begin(), data.end());
   if (!text.empty() && text.back() == '\0') text.pop_back();
@@ -67,7 +67,7 @@ RegStatus MemoryRegistry::Set(RegKey key, std::string_view name, uint32_t type,
 RegStatus MemoryRegistry::DeleteValue(RegKey key, std::string_view name) {
   Handle* h = Lookup(key);
   if (!h) return ERROR_FILE_NOT_FOUND;
-  if (h->access == RegAccess::Read) return ERROR_ACCESS_DENIED;
+  if (h->access == RegAccess::Read || refuseWrites) return ERROR_ACCESS_DENIED;
   if (!keys_[h->key].erase(Lower(name))) return ERROR_FILE_NOT_FOUND;
   Note(trace, "delete " + h->path + "|" + std::string(name));
   return ERROR_SUCCESS;

@@ -39,6 +39,7 @@ class MemoryRegistry final : public Registry {
   size_t OpenHandles() const { return handles_.size(); }
 
   EventTrace* trace = nullptr;
+  bool refuseWrites = false;  // sets and deletions through handles fail with access denied
 
  private:
   struct Value {
