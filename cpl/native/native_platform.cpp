@@ -54,7 +54,7 @@ class DefaultAnswers final : public UserInterface {
   }
   void WinHelp(WindowHandle, std::string_view, uint32_t, uintptr_t) override {}
   void Beep() override {}
-  bool ExitWindows(uint32_t) override { return false; }
+  bool EndSession(uint32_t) override { return false; }
 };
 
 class NoControls final : public DialogControls {

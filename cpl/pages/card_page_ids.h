@@ -56,9 +56,7 @@
 #define IDB_PERFORMANCE_PICTURE 267         /* light grey 0xC0C0C0 transparent */
 
 #define QVRX_TEXT_PERFORMANCE_CAPTION "Performance"
-#define QVRX_TEXT_PERFORMANCE_NOTE                                                            \
-  "These settings here are for experienced users. Altering these settings may lower "         \
-  "performance.  Only change these settings if you experience problems."
+#define QVRX_TEXT_PERFORMANCE_NOTE "These settings here are for experienced users. Altering these settings may lower performance.  Only change these settings if you experience problems."
 #define QVRX_TEXT_PCI_RETRIES "Allow PCI Retries."
 #define QVRX_TEXT_PCI_RETRIES_NOTE "(May fix sound problems when playing video clips)"
 #define QVRX_TEXT_3D_AT_60 "Force all fullscreen 3D modes to 60hz."

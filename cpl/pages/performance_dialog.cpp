@@ -49,7 +49,7 @@ void PerformanceDialog::Ok(PageContext& c) {
     WriteDriverValue(p.registry, kSettingsKey, kCacheControl, FormatText("%d", cacheControl_));
     if (p.ui.MessageBox(nullptr, kRestartQuestion, kRestartCaption,
                         MB_YESNO | MB_ICONQUESTION) == IDYES)
-      p.ui.ExitWindows(EWX_REBOOT);
+      p.ui.EndSession(EWX_REBOOT);
   }
   p.controls.EndDialog(c.window, IDOK);
 }

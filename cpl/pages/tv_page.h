@@ -15,6 +15,8 @@ class TvPage final : public PageHandler {
   bool OnInitDialog(PageContext& c, intptr_t parameter) override;
   bool OnPaint(PageContext& c) override;
   bool OnDrawItem(PageContext& c, const DrawItem& item) override;
+  // Every notification answers TRUE; becoming active changes nothing here.
+  bool OnSetActive(PageContext&) override { return true; }
   bool OnApply(PageContext& c) override;
   bool OnReset(PageContext& c) override;
   bool OnNotify(PageContext&, int32_t) override { return true; }

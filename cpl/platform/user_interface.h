@@ -22,8 +22,9 @@ class UserInterface {
   // Beep(0, 0).
   virtual void Beep() = 0;
   // ExitWindowsEx(flags, 0): asks the system to end the session (EWX_REBOOT restarts it);
-  // false when the system refuses.
-  virtual bool ExitWindows(uint32_t flags) = 0;
+  // false when the system refuses. (Not named after the call: the platform's header defines
+  // ExitWindows as a macro of two arguments.)
+  virtual bool EndSession(uint32_t flags) = 0;
 };
 
 }  // namespace kz::cpl

@@ -196,6 +196,8 @@ TEST_F(TvPageTest, TheDialogsAreModalOnThePage) {
   Send(kTvPageRow, test::Command(IDC_TV_HELP));
   ASSERT_EQ(f.ui.help.size(), 1u);
   EXPECT_EQ(f.ui.help[0].file, "qvrx.hlp");
+  EXPECT_EQ(Send(kTvPageRow, test::Notify(PSN_SETACTIVE)), 1);
+  EXPECT_EQ(Send(kTvPageRow, test::Notify(PSN_KILLACTIVE)), 1);
   EXPECT_EQ(module->ActivePage(), PageKind::None);  // the TV page never becomes the active kind
 }
 

@@ -40,7 +40,7 @@ class ScriptedUi final : public UserInterface {
     help.push_back({owner, std::string(file), command});
   }
   void Beep() override { ++beeps; }
-  bool ExitWindows(uint32_t flags) override {
+  bool EndSession(uint32_t flags) override {
     exits.push_back(flags);
     Note(trace, "exit windows");
     return true;
