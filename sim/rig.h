@@ -1,11 +1,12 @@
-// A whole simulated board: the processor, the first generation's command FIFO, the host display
-// driver and one loaded core. Tests and the runner build one per core under test, so several
+// A whole simulated board: the processor, the first generation's command FIFO with its engine,
+// the host display driver and one loaded core. Tests and the runner build one per core under test, so several
 // cores can run side by side in one process.
 #pragma once
 
 #include <memory>
 
 #include "sim/chip/channel_fifo.h"
+#include "sim/chip/gen1_engine.h"
 #include "sim/host/host_driver.h"
 #include "sim/host/host_layout.h"
 #include "sim/machine/machine.h"
@@ -15,7 +16,10 @@ namespace kz::sim {
 class Rig {
  public:
   explicit Rig(const HostConfig& cfg = {})
-      : host(m, cfg), fifo(m, host.channel_base(), host.notifier_area()) {}
+      : host(m, cfg), fifo(m, host.channel_base(), host.notifier_area()), engine(m) {
+    fifo.set_engine(&engine);
+    engine.define_context(kNotifierAreaContext, host.notifier_area(), layout::kNotifierAreaSize);
+  }
   ~Rig() { core_.reset(); }
 
   // Places a core of type CoreT (constructible from (Machine&, image base)) and starts it.
@@ -33,6 +37,7 @@ class Rig {
   Machine m;
   HostDriver host;
   ChannelFifo fifo;
+  Gen1Engine engine;
 
  private:
   std::shared_ptr<void> core_;

@@ -2,17 +2,45 @@
 
 #include <string>
 
+#include "cores/common/core_data_layout.h"
+#include "cores/gen1/engine_build.h"
+#include "cores/gen1/engine_setup.h"
+#include "cores/gen1/offscreen_gen1.h"
+
 namespace kz::gen1 {
 
 namespace {
 const core::SlotMap& slot_map_for(int bits) {
   return bits == 8 ? core::kGen1Depth8SlotMap : core::kGen1SlotMap;
 }
+constexpr uint32_t kDeclined = 0xFFFFFFFF;
 }  // namespace
 
 template <int Bits>
 Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
-    : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)) {}
+    : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)),
+      offscreen_(glue_, offscreen_params(D::kShift)) {
+  offscreen_.set_clip_reset([this] { offscreen_reset_clip(glue_.machine(), glue_.hw_info_block()); });
+  // Before slot 1 the heap has no video memory to describe: slots 16 to 20 wait for set-up too.
+  offscreen_.install([this](int slot, core::CoreGlue::Handler h) { drawing_slot(slot, std::move(h)); });
+  glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
+  glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
+}
+
+template <int Bits>
+void Core<Bits>::drawing_slot(int slot, core::CoreGlue::Handler h) {
+  glue_.set_handler(slot, [this, h = std::move(h)](sim::Regs& r) {
+    return engine_.ready ? h(r) : kDeclined;
+  });
+}
+
+template <int Bits>
+Fifo Core<Bits>::fifo() const {
+  const uint32_t fence = EngineBuild<Bits>::kCommandFence
+                             ? glue_.core_data() + core::core_data::kCommandFenceWord
+                             : 0;
+  return Fifo(glue_.machine(), glue_.hw_info_block(), fence);
+}
 
 template class Core<8>;
 template class Core<16>;

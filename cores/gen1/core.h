@@ -3,10 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <variant>
 
 #include "cores/common/depth.h"
 #include "cores/common/entry_glue.h"
+#include "cores/common/offscreen/offscreen_manager.h"
+#include "cores/common/record_view.h"
 #include "cores/common/slot_map.h"
+#include "cores/depth8/colour_match.h"
+#include "cores/gen1/fifo.h"
 #include "sim/machine/machine.h"
 
 namespace kz::gen1 {
@@ -23,9 +29,41 @@ class Core {
   uint32_t export_address() const { return glue_.export_address(); }
   core::CoreGlue& glue() { return glue_; }
   const core::CoreGlue& glue() const { return glue_; }
+  core::OffscreenManager& offscreen() { return offscreen_; }
+
+  // Registers a drawing slot: its handler runs only while the engine is set up (after slot 1 and
+  // before slot 2); otherwise the slot answers -1 and the host draws.
+  void drawing_slot(int slot, core::CoreGlue::Handler h);
+
+  // What slot 1 sets up and slot 2 forgets.
+  struct EngineState {
+    bool ready = false;        // the object graph stands and the pointers below are valid
+    uint32_t pixel_mask = 0;   // PixelMask
+    uint32_t glyph_slots = 0;  // linear address of the GlyphCacheSlot array
+  };
+  const EngineState& engine() const { return engine_; }
+
+  core::RecordView hw_info() const { return {glue_.mem(), glue_.hw_info_block()}; }
+  // The writer of ChannelFifo for one operation, with this build's CommandFence.
+  Fifo fifo() const;
+
+  // Colour matching of the 8-bit build, on HwColorTable and the host's index translation as the
+  // HostSharedBlock names them.
+  uint8_t NearerPaletteEntry(uint32_t rgb, uint8_t a, uint8_t b) const requires(Bits == 8);
+  uint8_t RgbToPaletteIndex(uint32_t rgb) requires(Bits == 8);
+  int NearerToBackground(uint32_t index) const requires(Bits == 8);
+  depth8::ColourMatcher& colour_matcher() requires(Bits == 8) { return colour_; }
 
  private:
+  template <int B>
+  friend uint32_t EngineSetup(Core<B>& core, sim::Regs& r);
+  template <int B>
+  friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
+
   core::CoreGlue glue_;
+  core::OffscreenManager offscreen_;
+  EngineState engine_;
+  [[no_unique_address]] std::conditional_t<Bits == 8, depth8::ColourMatcher, std::monostate> colour_;
 };
 
 extern template class Core<8>;

@@ -2,24 +2,32 @@
 // discipline (WaitForRoom): an operation loads the cached free count from HwInfoBlock, re-reads
 // the free-space register only while the count is short of the next burst, subtracts each burst
 // and stores the count back when it ends, on every path (the destructor stores it).
+//
+// It also carries the notifier handshake (mark the NotifierRecord busy, write the operation with
+// its RequestNotify, wait until the chip has changed the mark) and CommandFence, the locked
+// exchange that the 16-bit build makes right after the write that starts a chip operation.
 #pragma once
 
 #include <cstdint>
 
 #include "cores/gen1/hw_info_block.h"
+#include "cores/gen1/notifier_area.h"
 #include "sim/machine/machine.h"
 
 namespace kz::gen1 {
 
 inline constexpr uint32_t kWindow = 0x2000;
 inline constexpr uint16_t kFreeSpaceRegister = 0x010;
+inline constexpr uint16_t kRequestNotify = 0x104;
 
 class Fifo {
  public:
-  // hw_info: linear address of HwInfoBlock. Loads the cached free count.
-  Fifo(sim::Machine& m, uint32_t hw_info)
+  // hw_info: linear address of HwInfoBlock. Loads the cached free count, the channel's and the
+  // notifier area's addresses. fence_word: the CommandFence word, 0 in builds without one.
+  Fifo(sim::Machine& m, uint32_t hw_info, uint32_t fence_word = 0)
       : m_(m), hw_(hw_info), base_(m.mem.read32(hw_info + hwinfo::kFifo)),
-        count_(m.mem.read32(hw_info + hwinfo::kFreeCount)) {}
+        notifier_(m.mem.read32(hw_info + hwinfo::kNotifierArea)),
+        count_(m.mem.read32(hw_info + hwinfo::kFreeCount)), fence_(fence_word) {}
   ~Fifo() { store(); }
   Fifo(const Fifo&) = delete;
   Fifo& operator=(const Fifo&) = delete;
@@ -45,15 +53,34 @@ class Fifo {
   }
   void bind(uint8_t subch, uint32_t handle) { write(subch, 0x000, handle); }
 
+  // Notifier handshake.
+  void notifier_busy() { m_.mem.write8(notifier_ + notifier::kStatus, notifier::kBusy); }
+  void notifier_clear() { m_.mem.write8(notifier_ + notifier::kStatus, 0); }
+  void request_notify(uint8_t subch) { write(subch, kRequestNotify, 0); }
+  // Spins until the chip has changed the busy mark (at once when no operation is pending).
+  void wait_notifier() {
+    sim::SpinWait spin(m_);
+    while (m_.mem.read8(notifier_ + notifier::kStatus) == notifier::kBusy) spin();
+  }
+
+  // CommandFence: one locked exchange with the fence word; nothing in builds without one.
+  void command_fence() {
+    if (fence_) m_.locked_exchange(fence_, count_);
+  }
+
   uint32_t count() const { return count_; }
   uint32_t base() const { return base_; }
+  uint32_t notifier() const { return notifier_; }
+  sim::Machine& machine() const { return m_; }
   void store() { m_.mem.write32(hw_ + hwinfo::kFreeCount, count_); }
 
  private:
   sim::Machine& m_;
   uint32_t hw_;
   uint32_t base_;
+  uint32_t notifier_;
   uint32_t count_;
+  uint32_t fence_;
 };
 
 }  // namespace kz::gen1

@@ -77,5 +77,7 @@ class Registry {
 // The tables of each area.
 std::vector<Command> protocol_commands();
 std::vector<ValueKind> protocol_kinds();
+std::vector<Command> offscreen_commands();
+std::vector<Command> engine_commands();
 
 }  // namespace kz::runner

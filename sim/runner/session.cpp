@@ -79,6 +79,12 @@ void Session::report(const std::string& what, uint32_t result) {
   out_ << "\n";
 }
 
+const sim::DeviceBitmap& Session::bitmap(const std::string& name) const {
+  auto it = bitmaps_.find(name);
+  if (it == bitmaps_.end()) throw std::runtime_error("no bitmap '" + name + "'");
+  return it->second;
+}
+
 void Session::write_screen_png(const std::string& path) {
   sim::Rig& r = rig();
   const sim::HostConfig& c = r.host.config();
@@ -114,7 +120,7 @@ void Session::write_screen_png(const std::string& path) {
   out_ << "screen written to " << path << "\n";
 }
 
-void Session::write_log(const std::string& path) {
+void Session::write_log(const std::string& path, size_t from) {
   sim::Rig& r = rig();
   std::ofstream f;
   std::ostream* o = &out_;
@@ -123,7 +129,8 @@ void Session::write_log(const std::string& path) {
     if (!f) throw std::runtime_error("cannot write " + path);
     o = &f;
   }
-  for (const auto& e : r.fifo.log().events()) *o << sim::to_string(e) << "\n";
+  const auto& events = r.fifo.log().events();
+  for (size_t i = from; i < events.size(); ++i) *o << sim::to_string(events[i]) << "\n";
   if (path != "-") out_ << "command log written to " << path << "\n";
 }
 

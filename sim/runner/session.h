@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "sim/host/device_bitmap.h"
 #include "sim/host/host_driver.h"
 #include "sim/rig.h"
 
@@ -38,8 +40,13 @@ class Session {
   void report(const std::string& what, uint32_t result);
   uint32_t last_result() const { return last_result_; }
 
+  // Device bitmaps the script created, by name; bitmap() fails for a name never created.
+  std::map<std::string, sim::DeviceBitmap>& bitmaps() { return bitmaps_; }
+  const sim::DeviceBitmap& bitmap(const std::string& name) const;
+
   void write_screen_png(const std::string& path);
-  void write_log(const std::string& path);
+  // The chip's command log from event `from` on (all of it by default).
+  void write_log(const std::string& path, size_t from = 0);
 
  private:
   void load();
@@ -52,6 +59,7 @@ class Session {
   void* lib_ = nullptr;
   void (*unload_fn_)() = nullptr;
   uint32_t last_result_ = 0;
+  std::map<std::string, sim::DeviceBitmap> bitmaps_;
 };
 
 }  // namespace kz::runner

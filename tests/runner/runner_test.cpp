@@ -6,6 +6,8 @@
 
 #include "sim/runner/command.h"
 #include "sim/runner/runner.h"
+#include "sim/runner/script.h"
+#include "sim/runner/session.h"
 
 using namespace kz::runner;
 
@@ -62,6 +64,88 @@ TEST(Runner, AFailingCallStopsWithItsLineNumber) {
   Outcome late = run("export 0\ncore gen1/kz8\n");
   EXPECT_EQ(late.rc, 1);
   EXPECT_NE(late.err.find("line 2:"), std::string::npos);
+}
+
+TEST(Runner, OffscreenCallsReachSlots16To20) {
+  // Before set-up the slots are left to the host; after it the heap is disabled until slot 16:
+  // nothing is placed, and every other call answers.
+  Outcome r = run(
+      "screen width=640 height=480 pitch=2048\n"
+      "device-bitmap a 100 20 fill=7\n"
+      "offscreen-place a\nexpect 0xFFFFFFFF\n"
+      "setup\n"
+      "offscreen-place a\nexpect 0\n"
+      "offscreen-free a\nexpect 1\n"
+      "offscreen-notify 7\nexpect 7\n"
+      "offscreen-evict-all copy=0\nexpect 1\n"
+      "offscreen-heap\n");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("offscreen heap disabled"), std::string::npos) << r.out;
+  Outcome twice = run("device-bitmap a 20 20\ndevice-bitmap a 20 20\n");
+  EXPECT_EQ(twice.rc, 1);
+  EXPECT_NE(twice.err.find("line 2: bitmap 'a' exists already"), std::string::npos) << twice.err;
+  Outcome unknown = run("offscreen-place b\n");
+  EXPECT_EQ(unknown.rc, 1);
+  EXPECT_NE(unknown.err.find("no bitmap 'b'"), std::string::npos) << unknown.err;
+}
+
+TEST(Runner, SetupAndResetWriteTheirOwnCommandLogs) {
+  Outcome r = run("core gen1/kz16\nexport 0\nsetup flags=2 log=-\nexpect 1\nreset log=-\nexpect 1\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const size_t setup = r.out.find("setup -> 0x00000001\nfree? 124\n3 <- 0x39\n3: 0x300 = 0x1020\n");
+  const size_t reset = r.out.find("6: 0x310 = 0x8000\nreset -> 0x00000001\n");
+  ASSERT_NE(setup, std::string::npos) << r.out;
+  ASSERT_NE(reset, std::string::npos) << r.out;
+  // Without "WND0:", two look-ups and their notifications.
+  const std::string setup_log = r.out.substr(setup, reset - setup);
+  int notified = 0;
+  for (size_t at = 0; (at = setup_log.find("notified\n", at)) != std::string::npos; ++at) ++notified;
+  EXPECT_EQ(notified, 2);
+  EXPECT_EQ(setup_log.find("1 <- 0x3E"), std::string::npos);
+  EXPECT_NE(r.out.find("3 <- 0xD\n3: 0x304 = 0x1F10\n4 <- 0xB\n4: 0x304 = 0x1FF0\n", reset), std::string::npos);
+}
+
+// Runs lines against a session whose engine is set up.
+std::string run_set_up(const std::string& script) {
+  std::ostringstream out;
+  Options o;
+  o.deliver_dir = KZ_DELIVERY_DIR;
+  Session s(o, out);
+  s.host_config().width = 640;
+  s.host_config().height = 480;
+  s.host_config().pitch = 2048;
+  kz::sim::Rig& rig = s.rig();
+  rig.host.setup();
+  const Registry reg;
+  std::vector<std::string> errors;
+  for (const Line& l : parse_script(script, errors)) {
+    const Command* cmd = nullptr;
+    Args args;
+    EXPECT_FALSE(reg.bind(l, cmd, args)) << l.text;
+    cmd->run(s, args);
+  }
+  return out.str();
+}
+
+TEST(Runner, OffscreenCallsPlaceAndShowBitmaps) {
+  const std::string out = run_set_up(
+      "offscreen-init 1000\n"
+      "device-bitmap a 100 20\ndevice-bitmap b 20 20 pitch=-40\n"
+      "offscreen-place a\noffscreen-place b\n"
+      "offscreen-free a\noffscreen-heap\n"
+      "offscreen-notify 3\noffscreen-heap\n");
+  EXPECT_NE(out.find("offscreen-init -> 0xFFFFFFFF"), std::string::npos) << out;
+  EXPECT_NE(out.find("offscreen-place a -> 0x00000001\n  offset 0x000F0000 pitch 208"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  free      offset 0x000F0000 size 4160\n"
+                     "  free      offset 0x000F1400 size 1059840\n"
+                     "  allocated offset 0x000F1040 size 960 (bitmap b)\n"
+                     "  spare nodes 253\n"
+                     "offscreen-notify 3 -> 0x00000003\n"
+                     "offscreen heap disabled\n"
+                     "  spare nodes 0\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST(Runner, TheDocumentationListsEveryCall) {

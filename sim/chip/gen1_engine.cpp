@@ -1,0 +1,145 @@
+#include "sim/chip/gen1_engine.h"
+
+#include <algorithm>
+
+#include "sim/chip/gen1_colour_table.h"
+#include "sim/machine/fault.h"
+
+namespace kz::sim {
+
+namespace {
+
+constexpr uint16_t kNameContext = 0x308;
+constexpr uint16_t kNameOffset = 0x30C;
+constexpr uint16_t kNameLength = 0x310;
+
+struct BoardName {
+  const char* name;
+  uint32_t look_up_class;
+};
+constexpr BoardName kBoardNames[] = {{"CON:", 0xB}, {"COLORMAP0", 0xD}, {"WND0:", 0x3E}};
+
+bool IsLookUpClass(uint32_t cls) {
+  return std::any_of(std::begin(kBoardNames), std::end(kBoardNames),
+                     [cls](const BoardName& n) { return n.look_up_class == cls; });
+}
+
+}  // namespace
+
+Gen1Engine::Gen1Engine(Machine& m) : m_(m) {
+  add_model(kColourTableHandle, std::make_unique<ColourTableModel>());
+}
+
+void Gen1Engine::define_context(uint32_t handle, uint32_t base, uint32_t size) {
+  contexts_[handle] = {base, size};
+  EngineObject& o = entry(handle);
+  o.exists = true;
+  o.made_by = 0;
+}
+
+void Gen1Engine::add_model(uint32_t handle, std::unique_ptr<ObjectModel> model) {
+  models_[handle] = std::move(model);
+}
+
+bool Gen1Engine::is_class(uint32_t handle) { return handle != 0 && handle < kClassLimit; }
+
+EngineObject& Gen1Engine::entry(uint32_t handle) {
+  EngineObject& o = objects_[handle];
+  if (is_class(handle)) o.exists = true;
+  return o;
+}
+
+bool Gen1Engine::exists(uint32_t handle) const {
+  if (is_class(handle)) return true;
+  auto it = objects_.find(handle);
+  return it != objects_.end() && it->second.exists;
+}
+
+const EngineObject* Gen1Engine::object(uint32_t handle) const {
+  auto it = objects_.find(handle);
+  return it == objects_.end() ? nullptr : &it->second;
+}
+
+uint32_t Gen1Engine::value(uint32_t handle, uint16_t method, uint32_t otherwise) const {
+  const EngineObject* o = object(handle);
+  return o ? o->value(method, otherwise) : otherwise;
+}
+
+std::optional<MemoryContext> Gen1Engine::context(uint32_t handle) const {
+  auto it = contexts_.find(handle);
+  if (it == contexts_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<uint32_t> Gen1Engine::created_objects() const {
+  std::vector<uint32_t> v;
+  for (const auto& [handle, o] : objects_)
+    if (o.exists && o.made_by) v.push_back(handle);
+  return v;
+}
+
+void Gen1Engine::bind(uint8_t subch, uint32_t handle) {
+  bound_[subch & 7] = handle;
+  if (!exists(handle)) missing_used_.insert(handle);
+}
+
+void Gen1Engine::method(uint8_t, uint32_t handle, uint16_t method, uint32_t value) {
+  EngineObject& o = entry(handle);
+  o.methods[method] = value;
+  if (is_class(handle)) return class_method(handle, method, value);
+  if (!o.exists) {
+    missing_used_.insert(handle);
+    return;
+  }
+  if (ObjectModel* mdl = model<ObjectModel>(handle)) mdl->method(*this, handle, method, value);
+}
+
+void Gen1Engine::complete_pending() {
+  for (auto& [handle, mdl] : models_) mdl->complete_pending(*this);
+}
+
+void Gen1Engine::class_method(uint32_t cls, uint16_t method, uint32_t value) {
+  if (method == kCreateMethod) {
+    if (IsLookUpClass(cls)) look_up(cls, value);
+    else create(value, cls, {});
+  } else if (method == kDestroyMethod) {
+    destroy(value);
+  }
+}
+
+void Gen1Engine::create(uint32_t handle, uint32_t cls, std::string name) {
+  if (handle < kClassLimit) fault("chip: class 0x%X asked to create 0x%X, a class handle", cls, handle);
+  EngineObject& o = entry(handle);
+  if (o.exists) ++recreations_;
+  o = EngineObject{true, cls, std::move(name), {}};
+  if (ObjectModel* mdl = model<ObjectModel>(handle)) mdl->created(*this, handle);
+}
+
+void Gen1Engine::destroy(uint32_t handle) {
+  auto it = objects_.find(handle);
+  if (handle < kClassLimit || it == objects_.end() || !it->second.exists) {
+    ++stray_destroys_;
+    return;
+  }
+  it->second.exists = false;
+  it->second.methods.clear();
+}
+
+void Gen1Engine::look_up(uint32_t cls, uint32_t handle) {
+  const EngineObject& c = objects_[cls];
+  const uint32_t ctx_handle = c.value(kNameContext);
+  const uint32_t offset = c.value(kNameOffset);
+  const uint32_t length = c.value(kNameLength);
+  const std::optional<MemoryContext> ctx = context(ctx_handle);
+  if (!ctx || uint64_t(offset) + length > ctx->size)
+    fault("chip: look-up through class 0x%X: the name at 0x%X + 0x%X (%u bytes) is outside every "
+          "memory context",
+          cls, ctx_handle, offset, length);
+  std::string name(length, '\0');
+  m_.mem.read_block(ctx->base + offset, name.data(), length);
+  for (const BoardName& n : kBoardNames)
+    if (name == n.name && n.look_up_class == cls) return create(handle, cls, name);
+  fault("chip: class 0x%X has no object named \"%s\"", cls, name.c_str());
+}
+
+}  // namespace kz::sim
