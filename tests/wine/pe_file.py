@@ -3,7 +3,7 @@ exports, and its resources."""
 
 import struct
 
-RT_BITMAP, RT_ICON, RT_GROUP_ICON = 2, 3, 14
+RT_BITMAP, RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON = 2, 3, 5, 6, 14
 
 
 class PeFile:
@@ -49,9 +49,9 @@ class PeFile:
         if not size:
             return []
         at = self.offset(rva)
-        names, name_table = struct.unpack_from("<II", self.data, at + 24)[0], \
-            struct.unpack_from("<I", self.data, at + 32)[0]
-        return [self.cstring(struct.unpack_from("<I", self.data, self.offset(name_table) + 4 * i)[0])
+        names, = struct.unpack_from("<I", self.data, at + 24)
+        table = self.offset(struct.unpack_from("<I", self.data, at + 32)[0])
+        return [self.cstring(struct.unpack_from("<I", self.data, table + 4 * i)[0])
                 for i in range(names)]
 
     def imports(self):
@@ -108,3 +108,45 @@ def bitmap_size(resource):
     width, height, _, bits = struct.unpack_from("<iiHH", resource, 4)
     return width, height, bits
 
+
+
+def string_table(resources, language):
+    """{id: text} of the string table in that language: string `id` lies in block id // 16 + 1,
+    each of the block's 16 strings stored as its UTF-16 length and characters."""
+    strings = {}
+    for (kind, block, lang), data in resources.items():
+        if kind != RT_STRING or lang != language:
+            continue
+        at = 0
+        for i in range(16):
+            length, = struct.unpack_from("<H", data, at)
+            if length:
+                strings[(block - 1) * 16 + i] = data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+            at += 2 + 2 * length
+    return strings
+
+
+def dialog_template(data):
+    """(width, height, [control ids]) of a DLGTEMPLATE resource."""
+    style, _, count, _, _, width, height = struct.unpack_from("<IIHhhhh", data, 0)
+    at = 18
+
+    def skip_name(at):
+        if data[at:at + 2] == b"\xff\xff":
+            return at + 4
+        while data[at:at + 2] != b"\0\0":
+            at += 2
+        return at + 2
+
+    at = skip_name(skip_name(skip_name(at)))  # menu, class, title
+    if style & 0x40:  # DS_SETFONT: point size and face name
+        at = skip_name(at + 2)
+    ids = []
+    for _ in range(count):
+        at = (at + 3) & ~3
+        ident, = struct.unpack_from("<H", data, at + 16)
+        ids.append(ident)
+        at = skip_name(skip_name(at + 18))  # class, title
+        extra, = struct.unpack_from("<H", data, at)
+        at += 2 + extra
+    return width, height, ids

@@ -31,7 +31,8 @@ def unescape(text):
 
 
 WINDOW_LINE = re.compile(r'(window|child) handle=([0-9A-F]+) class="([^"]*)" id=(-?\d+) '
-                         r'visible=(\d) rect=(-?\d+),(-?\d+),(\d+),(\d+) text="([^"]*)"$')
+                         r'visible=(\d) enabled=(\d) rect=(-?\d+),(-?\d+),(\d+),(\d+)'
+                         r'(?: checked=(\d))? text="([^"]*)"$')
 
 
 class Window:
@@ -40,9 +41,10 @@ class Window:
         if not m:
             raise ValueError("winprobe printed: " + line)
         self.role, self.handle, self.cls = m.group(1), m.group(2), unescape(m.group(3))
-        self.id, self.visible = int(m.group(4)), m.group(5) == "1"
-        self.rect = tuple(int(m.group(i)) for i in range(6, 10))
-        self.text = unescape(m.group(10))
+        self.id, self.visible, self.enabled = int(m.group(4)), m.group(5) == "1", m.group(6) == "1"
+        self.rect = tuple(int(m.group(i)) for i in range(7, 11))
+        self.checked = m.group(11) == "1"
+        self.text = unescape(m.group(12))
 
     def __repr__(self):
         return f"<{self.cls!r} {self.id} {self.text!r}>"

@@ -4,8 +4,12 @@
 //   winprobe wait TITLE [SECONDS]    until a visible top-level window of that text is there
 //   winprobe gone TITLE [SECONDS]    until none is
 //   winprobe closed HANDLE [SECONDS] until the window of that handle (as dump prints it) is gone
-//   winprobe dump TITLE              the window, then each child window: class, id, text
-//   winprobe press TITLE BUTTON      presses the child button whose text is BUTTON, or #ID
+//   winprobe dump TITLE              the window, then each child window: class, id, state, text
+//   winprobe press TITLE BUTTON      presses the visible child button whose text is BUTTON, or
+//                                    whose id is ID when BUTTON is #ID
+//   winprobe click TITLE ID X Y      puts the cursor at X,Y in the visible child ID and presses
+//                                    the mouse button there
+//   winprobe post TITLE MESSAGE WPARAM LPARAM   posts a message to the window
 //   winprobe key TITLE esc           sends Esc to the window
 //   winprobe shot TITLE FILE         writes the window's pixels to FILE as a 24-bit BMP
 //   winprobe hold desktop            stays on the desktop until ended, so that the desktop
@@ -25,15 +29,25 @@
 
 namespace {
 
-std::string TextOf(HWND window) {
-  char buffer[4096];
-  int n = GetWindowTextA(window, buffer, sizeof buffer);
-  return std::string(buffer, n > 0 ? size_t(n) : 0);
-}
-
 std::string ClassOf(HWND window) {
   char buffer[256];
   int n = GetClassNameA(window, buffer, sizeof buffer);
+  return std::string(buffer, n > 0 ? size_t(n) : 0);
+}
+
+// The window's text. A drop-down list shows its selection, which GetWindowTextA does not read
+// from another process: it is asked for with WM_GETTEXT.
+std::string TextOf(HWND window) {
+  char buffer[4096];
+  int n = 0;
+  if (ClassOf(window) == "ComboBox") {
+    DWORD_PTR copied = 0;
+    if (SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, LPARAM(buffer), SMTO_ABORTIFHUNG,
+                            5000, &copied))
+      n = int(copied);
+  } else {
+    n = GetWindowTextA(window, buffer, sizeof buffer);
+  }
   return std::string(buffer, n > 0 ? size_t(n) : 0);
 }
 
@@ -93,14 +107,21 @@ std::vector<HWND> ChildrenOf(HWND window) {
   return children;
 }
 
+// Buttons also say whether they are checked, and every window whether it is enabled.
 void Print(HWND window, const char* role) {
   RECT r{};
   GetWindowRect(window, &r);
-  std::printf("%s handle=%lX class=\"%s\" id=%d visible=%d rect=%ld,%ld,%ld,%ld text=\"%s\"\n",
+  std::string cls = ClassOf(window);
+  char checked[16] = "";
+  if (cls == "Button")
+    std::snprintf(checked, sizeof checked, " checked=%d",
+                  int(SendMessageA(window, BM_GETCHECK, 0, 0)));
+  std::printf("%s handle=%lX class=\"%s\" id=%d visible=%d enabled=%d rect=%ld,%ld,%ld,%ld%s "
+              "text=\"%s\"\n",
               role, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window)),
-              Escaped(ClassOf(window)).c_str(), GetDlgCtrlID(window),
-              IsWindowVisible(window) ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
-              Escaped(TextOf(window)).c_str());
+              Escaped(cls).c_str(), GetDlgCtrlID(window), IsWindowVisible(window) ? 1 : 0,
+              IsWindowEnabled(window) ? 1 : 0, r.left, r.top, r.right - r.left,
+              r.bottom - r.top, checked, Escaped(TextOf(window)).c_str());
 }
 
 int Dump(HWND window) {
@@ -114,13 +135,34 @@ int Press(HWND window, const std::string& button) {
     bool match = button.size() > 1 && button[0] == '#'
                      ? GetDlgCtrlID(child) == std::atoi(button.c_str() + 1)
                      : TextOf(child) == button;
-    if (match && ClassOf(child) == "Button") {
+    if (match && ClassOf(child) == "Button" && IsWindowVisible(child)) {
       PostMessageA(child, BM_CLICK, 0, 0);
       return 0;
     }
   }
   std::fprintf(stderr, "no button \"%s\"\n", Escaped(button).c_str());
   return 1;
+}
+
+HWND VisibleChild(HWND window, int id) {
+  for (HWND child : ChildrenOf(window))
+    if (GetDlgCtrlID(child) == id && IsWindowVisible(child)) return child;
+  return nullptr;
+}
+
+// The cursor goes there first: an owner-drawn button may look where it is while it draws.
+int Click(HWND window, int id, int x, int y) {
+  HWND control = VisibleChild(window, id);
+  if (!control) {
+    std::fprintf(stderr, "no visible control %d\n", id);
+    return 1;
+  }
+  POINT at{x, y};
+  ClientToScreen(control, &at);
+  SetCursorPos(at.x, at.y);
+  PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  return 0;
 }
 
 int Key(HWND window, const std::string& key) {
@@ -193,8 +235,8 @@ int main(int argc, char** argv) {
   if (command == "wait" || command == "gone") {
     HWND window = Wait(title, seconds, command == "gone");
     if (!window) {
-      std::fprintf(stderr, "%s: \"%s\" after %g s\n", command == "wait" ? "no window" : "still there",
-                   Escaped(title).c_str(), seconds);
+      std::fprintf(stderr, "%s: \"%s\" after %g s\n",
+                   command == "wait" ? "no window" : "still there", Escaped(title).c_str(), seconds);
       return 1;
     }
     return 0;
@@ -208,5 +250,13 @@ int main(int argc, char** argv) {
   if (command == "press" && argc == 4) return Press(window, argv[3]);
   if (command == "key" && argc == 4) return Key(window, argv[3]);
   if (command == "shot" && argc == 4) return Shot(window, argv[3]);
+  if (command == "click" && argc == 6)
+    return Click(window, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  if (command == "post" && argc == 6) {
+    PostMessageA(window, UINT(std::strtoul(argv[3], nullptr, 0)),
+                 WPARAM(std::strtoul(argv[4], nullptr, 0)),
+                 LPARAM(std::strtol(argv[5], nullptr, 0)));
+    return 0;
+  }
   return 2;
 }

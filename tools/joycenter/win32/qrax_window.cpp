@@ -231,9 +231,10 @@ bool CreateControls(FormWindow& state) {
     if (!control) return false;
     state.controls[i] = control;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
-    if (c.kind == ControlKind::Image)
-      SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP,
-                   reinterpret_cast<LPARAM>(LoadBitmapA(state.instance, MAKEINTRESOURCEA(KZ_QRAX_BANNER))));
+    if (c.kind == ControlKind::Image) {
+      HBITMAP banner = LoadBitmapA(state.instance, MAKEINTRESOURCEA(KZ_QRAX_BANNER));
+      SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner));
+    }
   }
   return true;
 }

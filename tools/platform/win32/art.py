@@ -135,7 +135,8 @@ def bmp(canvas, palette):
     header = _info_header(canvas.width, canvas.height, bits, 1 << bits, len(pixels))
     table = _palette(palette)
     offset = 14 + len(header) + len(table)
-    return struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset) + header + table + pixels
+    file_header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    return file_header + header + table + pixels
 
 
 def ico(canvas, transparent):
