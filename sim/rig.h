@@ -7,6 +7,7 @@
 
 #include "sim/chip/channel_fifo.h"
 #include "sim/chip/gen1_engine.h"
+#include "sim/chip/memory_copy.h"
 #include "sim/host/host_driver.h"
 #include "sim/host/host_layout.h"
 #include "sim/machine/machine.h"
@@ -19,6 +20,10 @@ class Rig {
       : host(m, cfg), fifo(m, host.channel_base(), host.notifier_area()), engine(m) {
     fifo.set_engine(&engine);
     engine.define_context(kNotifierAreaContext, host.notifier_area(), layout::kNotifierAreaSize);
+    // The memory-to-memory copy's contexts: video memory, and the staging halves that set-up
+    // places after the notifier record.
+    engine.define_context(kVideoMemoryContext, host.vram_base(), cfg.vram_size);
+    engine.define_context(kStagingContext, host.notifier_area() + 0x20, 2 * 0x3DF0);
   }
   ~Rig() { core_.reset(); }
 

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "cores/common/core_data_layout.h"
+#include "cores/gen1/blit/mono_bitblt.h"
+#include "cores/gen1/blit/sw_bitblt.h"
 #include "cores/gen1/engine_build.h"
 #include "cores/gen1/engine_setup.h"
 #include "cores/gen1/offscreen_gen1.h"
@@ -25,6 +27,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   offscreen_.install([this](int slot, core::CoreGlue::Handler h) { drawing_slot(slot, std::move(h)); });
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
+  install_blitters();
 }
 
 template <int Bits>
@@ -40,6 +43,28 @@ Fifo Core<Bits>::fifo() const {
                              ? glue_.core_data() + core::core_data::kCommandFenceWord
                              : 0;
   return Fifo(glue_.machine(), glue_.hw_info_block(), fence);
+}
+
+// The processor BitBlt entries for memory bitmaps (the 8-bit build's byte-pixel slots 8 to 10
+// are its own).
+template <int Bits>
+void Core<Bits>::install_blitters() {
+  blit_.fence_word =
+      EngineBuild<Bits>::kCommandFence ? glue_.core_data() + core::core_data::kCommandFenceWord : 0;
+  auto entry = [this](uint32_t (*fn)(BlitEnv&)) {
+    return [this, fn](sim::Regs& r) {
+      BlitEnv env{glue_, rop_, blit_, r};
+      return fn(env);
+    };
+  };
+  if constexpr (Bits != 8) {
+    drawing_slot(8, entry(&SwBitBltDst<Bits>));
+    drawing_slot(9, entry(&SwBitBltSrc<Bits>));
+    drawing_slot(10, entry(&SwBitBltPat<Bits>));
+  }
+  drawing_slot(11, entry(&SwBitBltSrcPat<Bits>));
+  drawing_slot(12, entry(&MonoBitBlt<Bits>));
+  drawing_slot(32, entry(&MonoBitBlt<Bits>));
 }
 
 template class Core<8>;

@@ -12,7 +12,9 @@
 #include "cores/common/record_view.h"
 #include "cores/common/slot_map.h"
 #include "cores/depth8/colour_match.h"
+#include "cores/gen1/blit/blit_env.h"
 #include "cores/gen1/fifo.h"
+#include "cores/gen1/rop/rop2_fragments.h"
 #include "sim/machine/machine.h"
 
 namespace kz::gen1 {
@@ -30,6 +32,8 @@ class Core {
   core::CoreGlue& glue() { return glue_; }
   const core::CoreGlue& glue() const { return glue_; }
   core::OffscreenManager& offscreen() { return offscreen_; }
+  BlitState& blit_state() { return blit_; }
+  RopSelection& rop() { return rop_; }
 
   // Registers a drawing slot: its handler runs only while the engine is set up (after slot 1 and
   // before slot 2); otherwise the slot answers -1 and the host draws.
@@ -59,11 +63,14 @@ class Core {
   friend uint32_t EngineSetup(Core<B>& core, sim::Regs& r);
   template <int B>
   friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
+  void install_blitters();
 
   core::CoreGlue glue_;
   core::OffscreenManager offscreen_;
   EngineState engine_;
   [[no_unique_address]] std::conditional_t<Bits == 8, depth8::ColourMatcher, std::monostate> colour_;
+  RopSelection rop_;
+  BlitState blit_;
 };
 
 extern template class Core<8>;

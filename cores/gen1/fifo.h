@@ -48,6 +48,9 @@ class Fifo {
     wait_for_room(bytes, subch);
   }
 
+  // Returns room taken by the last wait that a burst turned out not to need.
+  void give_back(uint32_t bytes) { count_ += bytes; }
+
   void write(uint8_t subch, uint16_t method, uint32_t value) {
     m_.mem.write32(base_ + kWindow * subch + method, value);
   }

@@ -59,7 +59,8 @@ void ChannelFifo::mmio_write(uint32_t offset, unsigned bytes, uint32_t value) {
     if (engine_) engine_->bind(subch, value);
     return;
   }
-  if (method == kRequestNotify) notify_pending_ = true;
+  if (method == kRequestNotify || (engine_ && engine_->notifies(subch, bound_[subch], method)))
+    notify_pending_ = true;
   if (engine_) engine_->method(subch, bound_[subch], method, value);
 }
 

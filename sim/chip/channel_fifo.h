@@ -32,6 +32,10 @@ class ChipEngine {
   virtual void bind(uint8_t subch, uint32_t handle) = 0;
   virtual void method(uint8_t subch, uint32_t handle, uint16_t method, uint32_t value) = 0;
   virtual void complete_pending() {}
+  // Whether this method write asks for the notifier record like RequestNotify does.
+  virtual bool notifies(uint8_t /*subch*/, uint32_t /*handle*/, uint16_t /*method*/) const {
+    return false;
+  }
 };
 
 class ChannelFifo : public MmioDevice {

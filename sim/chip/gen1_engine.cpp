@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/chip/gen1_colour_table.h"
+#include "sim/chip/memory_copy.h"
 #include "sim/machine/fault.h"
 
 namespace kz::sim {
@@ -28,6 +29,7 @@ bool IsLookUpClass(uint32_t cls) {
 
 Gen1Engine::Gen1Engine(Machine& m) : m_(m) {
   add_model(kColourTableHandle, std::make_unique<ColourTableModel>());
+  add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>());
 }
 
 void Gen1Engine::define_context(uint32_t handle, uint32_t base, uint32_t size) {
@@ -96,6 +98,11 @@ void Gen1Engine::method(uint8_t, uint32_t handle, uint16_t method, uint32_t valu
 
 void Gen1Engine::complete_pending() {
   for (auto& [handle, mdl] : models_) mdl->complete_pending(*this);
+}
+
+bool Gen1Engine::notifies(uint8_t, uint32_t handle, uint16_t method) const {
+  const ObjectModel* mdl = model<ObjectModel>(handle);
+  return mdl && exists(handle) && mdl->notifies(method);
 }
 
 void Gen1Engine::class_method(uint32_t cls, uint16_t method, uint32_t value) {

@@ -70,6 +70,9 @@ class ObjectModel {
   virtual void method(Gen1Engine& engine, uint32_t handle, uint16_t method, uint32_t value) = 0;
   // Deferred work, finished before a notification completes.
   virtual void complete_pending(Gen1Engine&) {}
+  // Whether writing this method asks the chip to complete the notifier record when the work is
+  // done, as RequestNotify does (an operation that notifies by itself).
+  virtual bool notifies(uint16_t /*method*/) const { return false; }
 };
 
 struct MemoryContext {
@@ -93,6 +96,7 @@ class Gen1Engine : public ChipEngine {
   void bind(uint8_t subch, uint32_t handle) override;
   void method(uint8_t subch, uint32_t handle, uint16_t method, uint32_t value) override;
   void complete_pending() override;
+  bool notifies(uint8_t subch, uint32_t handle, uint16_t method) const override;
 
   // What the engine holds.
   bool exists(uint32_t handle) const;

@@ -79,5 +79,6 @@ std::vector<Command> protocol_commands();
 std::vector<ValueKind> protocol_kinds();
 std::vector<Command> offscreen_commands();
 std::vector<Command> engine_commands();
+std::vector<Command> blit_commands();
 
 }  // namespace kz::runner

@@ -10,6 +10,7 @@
 
 #include "sim/host/device_bitmap.h"
 #include "sim/host/host_driver.h"
+#include "sim/host/memory_bitmap.h"
 #include "sim/rig.h"
 
 namespace kz::runner {
@@ -43,6 +44,9 @@ class Session {
   // Device bitmaps the script created, by name; bitmap() fails for a name never created.
   std::map<std::string, sim::DeviceBitmap>& bitmaps() { return bitmaps_; }
   const sim::DeviceBitmap& bitmap(const std::string& name) const;
+  // Memory bitmaps and physical brushes the script created, by name.
+  std::map<std::string, sim::MemoryBitmap>& memory_bitmaps() { return memory_bitmaps_; }
+  std::map<std::string, sim::FarPtr16>& brushes() { return brushes_; }
 
   void write_screen_png(const std::string& path);
   // The chip's command log from event `from` on (all of it by default).
@@ -60,6 +64,8 @@ class Session {
   void (*unload_fn_)() = nullptr;
   uint32_t last_result_ = 0;
   std::map<std::string, sim::DeviceBitmap> bitmaps_;
+  std::map<std::string, sim::MemoryBitmap> memory_bitmaps_;
+  std::map<std::string, sim::FarPtr16> brushes_;
 };
 
 }  // namespace kz::runner

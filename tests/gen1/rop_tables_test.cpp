@@ -68,11 +68,12 @@ TEST(RopSelection, SelectsPerInstance) {
   EXPECT_EQ(a.rop3(0, 0, 0xF0), 0xF0u);  // the ROP3 selection is separate
 }
 
-TEST(RopSelection, Rop2OutsideTheCodesSelectsBlackness) {
+TEST(RopSelection, Rop2OutsideTheCodesIsRefused) {
   for (uint32_t k : {0u, 17u, 0xFFFFu}) {
     RopSelection sel;
-    sel.SelectRop2(k);
-    EXPECT_EQ(sel.rop2(0x12345678, 0xFFFFFFFF, 0xFFFFFFFF), 0u) << k;
+    EXPECT_TRUE(sel.SelectRop2(7));
+    EXPECT_FALSE(sel.SelectRop2(k)) << k;
+    EXPECT_EQ(sel.rop2(0x0F, 0, 0xFF), 0xF0u) << k;  // still R2_XORPEN
   }
 }
 

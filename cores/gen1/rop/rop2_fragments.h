@@ -34,10 +34,12 @@ struct RopSelection {
 
   void SelectRop3(uint8_t code) { rop3 = Rop3FragmentTable[code]; }
 
-  // ROP2 codes outside 1..16 select the fragment of code 0x00, as the word form of
-  // Rop2ToRop3Pat does for its entries 0 and 17.
-  void SelectRop2(uint32_t k) {
-    rop2 = (k >= 1 && k <= 16) ? Rop2FragmentTable[k] : Rop3FragmentTable[0];
+  // A ROP2 code outside 1..16 is refused: false, and the selection stays as it was, so that the
+  // caller answers the call instead of drawing with a code the host never meant.
+  bool SelectRop2(uint32_t k) {
+    if (k < 1 || k > 16) return false;
+    rop2 = Rop2FragmentTable[k];
+    return true;
   }
 };
 

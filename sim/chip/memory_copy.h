@@ -1,0 +1,46 @@
+// The engine's memory-to-memory copy object (handle 0x1020): copies lines between two memory
+// contexts of the board, named by its methods 0x300 (the source context) and 0x304 (the
+// destination context). Methods 0x30C (source offset), 0x310 (destination offset), 0x314 (source
+// pitch), 0x318 (destination pitch), 0x31C (bytes per line), 0x320 (line count) and 0x324
+// (format, 0x101) set a copy up; writing 0x328 starts it and asks for the notifier record to be
+// completed when it is done.
+//
+// The copy is done lazily, when the processor next polls: until then its destination holds a
+// poison value, so a reader that does not wait for the notifier, or reads another place than the
+// copy went to, sees poison instead of pixels. A copy outside its contexts is a fault.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/chip/gen1_engine.h"
+
+namespace kz::sim {
+
+inline constexpr uint32_t kMemoryCopyHandle = 0x1020;
+inline constexpr uint32_t kVideoMemoryContext = 0x1012;  // the board's video memory
+inline constexpr uint32_t kStagingContext = 0x1000;      // the staging halves in host memory
+
+class MemoryCopyModel : public ObjectModel {
+ public:
+  static constexpr uint8_t kPoison = 0xA5;
+
+  void method(Gen1Engine& engine, uint32_t handle, uint16_t method, uint32_t value) override;
+  void complete_pending(Gen1Engine& engine) override;
+  bool notifies(uint16_t method) const override { return method == 0x328; }
+
+  struct Copy {
+    uint32_t source, destination;  // linear
+    uint32_t source_pitch, destination_pitch, line_bytes, lines;
+    friend bool operator==(const Copy&, const Copy&) = default;
+  };
+  bool pending() const { return !pending_.empty(); }
+  // Every copy started, in order.
+  const std::vector<Copy>& started() const { return started_; }
+
+ private:
+  std::vector<Copy> pending_;
+  std::vector<Copy> started_;
+};
+
+}  // namespace kz::sim

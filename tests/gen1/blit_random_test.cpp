@@ -1,0 +1,229 @@
+// Slots 8 to 12 and 32 against the naive reference blitter over random rectangles, codes,
+// bitmaps and brushes, in both kernel modes (the whole-row fast paths and the per-pixel
+// fragment path).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cores/gen1/rop/rop3_definition.h"
+#include "tests/gen1/blit_fixture.h"
+
+namespace kz::gen1::test {
+namespace {
+
+constexpr uint32_t kDeclined = 0xFFFFFFFF;
+
+uint32_t Mask(int bits) { return bits == 8 ? 0xFF : bits == 16 ? 0x7FFF : 0xFFFFFF; }
+
+// Pixels from a few values, so that background compares hit; at 16 bits some carry bit 15.
+uint32_t Colour(std::mt19937& rng, int bits, uint32_t bk) {
+  const uint32_t all = bits == 32 ? 0xFFFFFFFF : (1u << bits) - 1;
+  switch (rng() % 4) {
+    case 0: return bk & Mask(bits);
+    case 1: return (bk & Mask(bits)) | (bits == 16 ? 0x8000 : bits == 32 ? 0x5A000000 : 0);
+    default: return rng() & all;
+  }
+}
+
+Kind MemoryKind(std::mt19937& rng) {
+  const Kind kinds[] = {Kind::Bitmap, Kind::Huge, Kind::DibTop, Kind::DibBottom};
+  return kinds[rng() % 4];
+}
+
+Surface MakeRandom(BlitBoard& b, std::mt19937& rng, Kind kind, int bpp, uint32_t bk) {
+  const int w = 1 + int(rng() % 40), h = 1 + int(rng() % 24);
+  Surface s = b.make(kind, w, h, bpp, kind == Kind::Huge ? 1 + rng() % 7 : 0);
+  b.fill_random(s, rng);
+  if (bpp != 1)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.put(s, x, y, Colour(rng, bpp, bk));
+  return s;
+}
+
+RefBrush RandomBrush(std::mt19937& rng, int bits, uint32_t bk) {
+  RefBrush br;
+  const uint8_t flag_choices[] = {0x00, 0x01, 0x02, 0x04, 0x20};
+  br.flags = flag_choices[rng() % 5];
+  const uint16_t styles[] = {0, 0, 2, 2, 3, 4, 8};
+  br.style = styles[rng() % 7];
+  br.fg = rng() % 3 ? Colour(rng, bits, bk) : 0;
+  br.bg = rng() % 3 ? Colour(rng, bits, bk) : bk & Mask(bits);
+  br.dither = uint8_t(rng());
+  br.priv = uint8_t(rng() % 2 ? 0x20 : rng() % 2 ? 0x10 : 0);
+  for (int r = 0; r < 8; ++r) {
+    br.mono_rows[r] = uint8_t(rng());
+    br.mask_rows[r] = uint8_t(rng());
+    for (int c = 0; c < 8; ++c) br.colour[r][c] = Colour(rng, bits, bk);
+  }
+  if (br.flags & 0x02) br.colour[0][0] = rng() % 2 ? 0xFF : 0;  // a solid monochrome byte
+  return br;
+}
+
+std::vector<uint8_t> Palette(BlitBoard& b) {
+  std::vector<uint8_t> p(1024);
+  const uint32_t table = b.mem().read32(b.rig().host.host_shared() + 0x4C);
+  b.mem().read_block(table, p.data(), p.size());
+  return p;
+}
+
+class RandomBlits : public ::testing::TestWithParam<std::tuple<int, KernelMode>> {};
+
+TEST_P(RandomBlits, AgreeWithTheReference) {
+  const auto [bits, mode] = GetParam();
+  std::mt19937 rng(uint32_t(bits * 7 + int(mode)));
+  for (int iter = 0; iter < 400; ++iter) {
+    BlitBoard b(bits);
+    b.set_kernels(mode);
+    if (bits == 8) {
+      // A palette for the colour-to-monochrome nearness of 8-bit brushes.
+      const uint32_t table = b.rig().host.notifier_area() + 0x7800;
+      b.mem().write32(b.rig().host.host_shared() + 0x4C, table);
+      for (uint32_t i = 0; i < 256; ++i) b.mem().write32(table + 4 * i, rng() & 0xFFFFFF);
+    }
+    const uint32_t bk = rng(), text = rng();
+    const bool mono_dst = rng() % 3 == 0;
+    int slot;
+    if (mono_dst) slot = bits == 8 ? (rng() % 2 ? 12 : 32) : int(8 + rng() % 5);
+    else slot = bits == 8 ? 11 : int(8 + rng() % 4);
+    if (!mono_dst && slot == 12) slot = 9;
+
+    Surface dst = MakeRandom(b, rng, MemoryKind(rng), mono_dst ? 1 : bits, bk);
+    uint8_t code = uint8_t(rng());
+    const uint8_t usage = Rop3OperandUsage[code];
+    // Slot 11 refuses a null source before it looks at the destination: the host always passes one.
+    const bool want_src = slot == 11 || (mono_dst ? (usage & kRopReadsSource) : slot == 9);
+    const bool want_pat = mono_dst ? (usage & kRopReadsPattern) : (slot == 10 || slot == 11);
+    if (!mono_dst && slot == 8 && rng() % 2) {
+      const uint8_t d[] = {0x00, 0x55, 0xAA, 0xFF};
+      code = d[rng() % 4];
+    }
+
+    Surface src;
+    bool same = false, vram = false;
+    if (want_src) {
+      const int pick = int(rng() % 6);
+      if (pick == 0) {
+        src = dst;
+        same = true;
+      } else if (pick == 1 && b.bits() != 0) {
+        src = rng() % 2 ? b.screen() : b.device(1 + int(rng() % 30), 1 + int(rng() % 20), 0x10000);
+        b.fill_random(src, rng);
+        for (int y = 0; y < src.h; ++y)
+          for (int x = 0; x < src.w; ++x) b.put(src, x, y, Colour(rng, bits, bk));
+        vram = true;
+      } else {
+        const int bpp = rng() % 2 ? 1 : bits;
+        src = MakeRandom(b, rng, MemoryKind(rng), bpp, bk);
+      }
+    }
+    RefBrush rbrush = RandomBrush(rng, bits, bk);
+    Brush brush = b.brush(rbrush);
+    const uint16_t modes[] = {1, 2, 5, 6};
+    const uint16_t bk_mode = modes[rng() % 4];
+    const sim::FarPtr16 dm = b.drawmode(bk_mode, bk, text);
+
+    BlitBoard::Call c;
+    c.dest = dst.header;
+    c.src = want_src ? src.header : sim::FarPtr16{};
+    c.brush = want_pat ? brush.ptr : sim::FarPtr16{};
+    c.drawmode = dm;
+    c.rop = code;
+    const int span = 48;
+    c.dx = int(rng() % span) - 12;
+    c.dy = int(rng() % span) - 12;
+    c.sx = int(rng() % span) - 12;
+    c.sy = int(rng() % span) - 12;
+    c.w = int(rng() % 44) - 2;
+    c.h = int(rng() % 30) - 2;
+
+    RefImage want = b.image(dst);
+    const RefImage src_img = want_src ? (same ? want : b.image(src)) : RefImage{};
+    std::vector<uint8_t> palette = bits == 8 ? Palette(b) : std::vector<uint8_t>{};
+    RefCall rc;
+    rc.slot = slot;
+    rc.rop = code;
+    rc.dx = c.dx, rc.dy = c.dy, rc.sx = c.sx, rc.sy = c.sy, rc.w = c.w, rc.h = c.h;
+    rc.src = want_src ? &src_img : nullptr;
+    rc.src_is_dest = same;
+    rc.src_in_vram = vram;
+    rc.brush = want_pat ? &rbrush : nullptr;
+    rc.bk_mode = bk_mode;
+    rc.bk = bk;
+    rc.text = text;
+    rc.palette = palette.data();
+    const uint32_t want_result = RefBlit(bits, want, rc);
+
+    SCOPED_TRACE(testing::Message() << "iteration " << iter << " slot " << slot << " code 0x"
+                                    << std::hex << int(code) << std::dec << " dst " << dst.w << "x"
+                                    << dst.h << " bpp " << dst.bpp << " kind " << int(dst.kind)
+                                    << " rect " << c.dx << "," << c.dy << " " << c.w << "x" << c.h
+                                    << " src " << c.sx << "," << c.sy << " kind " << int(src.kind)
+                                    << " bpp " << src.bpp << " style " << rbrush.style << " flags "
+                                    << int(rbrush.flags) << " bkmode " << bk_mode);
+    const uint32_t got = b.blt(slot, c);
+    ASSERT_EQ(got, want_result);
+    if (want_result == kDeclined) continue;
+    const RefImage have = b.image(dst);
+    for (int y = 0; y < dst.h; ++y)
+      for (int x = 0; x < dst.w; ++x)
+        ASSERT_EQ(have.at(x, y), want.at(x, y)) << "pixel " << x << "," << y;
+    EXPECT_TRUE(b.rig().host.problems().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, RandomBlits,
+                         ::testing::Combine(::testing::Values(8, 16, 32),
+                                            ::testing::Values(KernelMode::Fast,
+                                                              KernelMode::General)));
+
+}  // namespace
+}  // namespace kz::gen1::test
+
+namespace kz::gen1::test {
+namespace {
+
+// Every code through the slots that take it, on a small rectangle from a 1-bit and a colour
+// source with a colour brush.
+TEST(EveryCode, OnASmallCase) {
+  BlitBoard b(16);
+  std::mt19937 rng(77);
+  RefBrush brush;
+  brush.style = 3;
+  for (int r = 0; r < 8; ++r) {
+    brush.mono_rows[r] = brush.mask_rows[r] = uint8_t(rng());
+    for (int c = 0; c < 8; ++c) brush.colour[r][c] = rng() & 0xFFFF;
+  }
+  const sim::FarPtr16 br = b.brush(brush).ptr;
+  const uint32_t bk = 0x1234, text = 0x4321;
+  const sim::FarPtr16 dm = b.drawmode(2, bk, text);
+  Surface colour = b.make(Kind::Bitmap, 9, 5, 16);
+  Surface mono = b.make(Kind::Bitmap, 9, 5, 1);
+  Surface cdst = b.make(Kind::DibTop, 9, 5, 16);
+  Surface mdst = b.make(Kind::DibBottom, 9, 5, 1);
+  for (int code = 0; code < 256; ++code) {
+    for (int slot : {9, 10, 11, 12}) {
+      const bool to_mono = slot == 12;
+      Surface& dst = to_mono ? mdst : cdst;
+      Surface& src = (code + slot) % 2 ? mono : colour;
+      b.fill_random(src, rng);
+      b.fill_random(dst, rng);
+      RefImage want = b.image(dst);
+      const RefImage src_img = b.image(src);
+      RefCall rc;
+      rc.slot = slot;
+      rc.rop = uint8_t(code);
+      rc.dx = 1, rc.dy = 1, rc.sx = 3, rc.sy = 0, rc.w = 6, rc.h = 4;
+      rc.src = &src_img;
+      rc.brush = &brush;
+      rc.bk = bk;
+      rc.text = text;
+      const uint32_t result = RefBlit(16, want, rc);
+      BlitBoard::Call c{dst.header, src.header, br, dm, 1, 1, 3, 0, 6, 4, uint8_t(code)};
+      ASSERT_EQ(b.blt(slot, c), result) << slot << " " << code;
+      ASSERT_EQ(b.image(dst), want) << "slot " << slot << " code " << code;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kz::gen1::test
