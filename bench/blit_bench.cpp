@@ -27,6 +27,7 @@ struct Board {
   explicit Board(int bits) : bits(bits), rig(sim::HostConfig{.width = 64, .height = 48, .bpp = uint8_t(bits)}) {
     if (bits == 16) rig.load<gen1::Core<16>>();
     else rig.load<gen1::Core<32>>();
+    rig.host.setup();
     auto make = [&](int bpp) {
       return sim::make_memory_bitmap(rig.host, kW, kH, bpp, sim::MemoryLayout::DibTopDown);
     };

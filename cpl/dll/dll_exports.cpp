@@ -6,7 +6,11 @@
 using kz::cpl::Guid;
 using kz::cpl::HRESULT;
 
+#if defined(_WIN32)
+#define KZ_EXPORT extern "C"  // exported by name through win32/qvrxcpl.def
+#else
 #define KZ_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 KZ_EXPORT HRESULT KZ_STDCALL DllGetClassObject(const Guid* classId, const Guid* iid, void** out) {
   if (!classId || !iid) {

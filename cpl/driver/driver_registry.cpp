@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cpl/driver/strict_parse.h"
+#include "cpl/strings/format_text.h"
 
 namespace kz::cpl {
 namespace {
@@ -94,6 +95,17 @@ bool WriteProductValue(Registry& registry, std::string_view name, std::string_vi
   return WriteCreated(registry, kProductKey, name, text);
 }
 
+bool ReadExistingProductValue(Registry& registry, std::string_view name, std::string& out) {
+  out.clear();
+  KeyScope key(registry);
+  return key.Open(RegRoot::LocalMachine, kProductKey, RegAccess::Read) &&
+         QueryText(registry, key.key(), name, kValueBufferSize, out);
+}
+
+std::string ModeValueName(const DisplayMode& mode) {
+  return FormatText("%dx%dx%d", mode.width, mode.height, mode.bitsPerPixel);
+}
+
 bool ReadDriverValue(Registry& registry, DriverKeyKind kind, std::string_view name,
                      std::string& out) {
   return ReadCreated(registry, DriverKeyPath(kind), name, out);
@@ -119,9 +131,7 @@ int32_t ReadProductInt(Registry& registry, std::string_view name, int32_t min, i
 }
 
 bool SetFullScreen3DOverride(Registry& registry) {
-  KeyScope key(registry);
-  return key.Open(RegRoot::LocalMachine, kRefreshRatesKey, RegAccess::Write) &&
-         SetText(registry, key.key(), kFullScreen3DOverride, "60");
+  return WriteCreated(registry, kRefreshRatesKey, kFullScreen3DOverride, "60");
 }
 
 bool ClearFullScreen3DOverride(Registry& registry) {

@@ -44,9 +44,15 @@ bool QueryText(Registry& registry, RegKey key, std::string_view name, size_t buf
 // Writes `text` as REG_SZ with its terminator.
 bool SetText(Registry& registry, RegKey key, std::string_view name, std::string_view text);
 
+// "%dx%dx%d" of a mode's width, height and bits per pixel: the value name of its refresh rate,
+// of its refresh-rate override and of its TV centring.
+std::string ModeValueName(const DisplayMode& mode);
+
 // On the product key, created when missing (also by a read), full access.
 bool ReadProductValue(Registry& registry, std::string_view name, std::string& out);
 bool WriteProductValue(Registry& registry, std::string_view name, std::string_view text);
+// On the product key only when it exists (it is not created), read access.
+bool ReadExistingProductValue(Registry& registry, std::string_view name, std::string& out);
 // On DriverKeyPath(kind), created when missing (also by a read), full access.
 bool ReadDriverValue(Registry& registry, DriverKeyKind kind, std::string_view name,
                      std::string& out);
@@ -58,7 +64,8 @@ int32_t ReadDriverInt(Registry& registry, DriverKeyKind kind, std::string_view n
 // lies outside [min, max].
 int32_t ReadProductInt(Registry& registry, std::string_view name, int32_t min, int32_t max);
 
-// "FullScreen3DOverride" under the refresh-rate key, which is opened, never created.
+// "FullScreen3DOverride" under the refresh-rate key. Setting it creates the key as every write
+// of a driver value does; asking and clearing open the key and never create it.
 bool SetFullScreen3DOverride(Registry& registry);
 bool ClearFullScreen3DOverride(Registry& registry);
 bool HasFullScreen3DOverride(Registry& registry);

@@ -81,6 +81,8 @@ class ExtensionModule final : private WindowProcedure {
   CorrectionState& correction() { return correction_; }
   ModuleHandle instance() const { return instance_; }
   PageHandle PageHandleAt(size_t slot) const { return pageHandles_[slot]; }
+  // The handler of page-table row `row`, which lives as long as the module.
+  PageHandler& PageHandlerAt(size_t row) { return *pageHandlers_[row]; }
   WindowHandle HiddenWindow() const { return hiddenWindow_; }
   uint32_t RegisteredMessageId(RegisteredMessage which) const {
     return messageIds_[static_cast<size_t>(which)];

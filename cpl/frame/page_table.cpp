@@ -1,23 +1,31 @@
 #include "cpl/frame/page_table.h"
 
+#include "cpl/pages/card_page.h"
+#include "cpl/pages/monitor_page.h"
+#include "cpl/pages/tv_page.h"
+
 namespace kz::cpl {
 namespace {
 
-// Until a page's own procedure is in place, it answers every message with the dialog manager's
-// default.
+template <class Page>
+std::unique_ptr<PageHandler> Make() {
+  return std::make_unique<Page>();
+}
+
+// The pages this edition never creates answer every message with the dialog manager's default.
 std::unique_ptr<PageHandler> DefaultPage() { return std::make_unique<PageHandler>(); }
 
 }  // namespace
 
 const std::array<PageRow, kPageRows>& PageTable() {
   static const std::array<PageRow, kPageRows> kTable = {{
-      {101, PageKind::CardInformation, DefaultPage},
-      {102, PageKind::MonitorControl, DefaultPage},
+      {101, PageKind::CardInformation, Make<CardPage>},
+      {102, PageKind::MonitorControl, Make<MonitorPage>},
       {175, PageKind::DesktopGamma, DefaultPage},
       {180, PageKind::VideoChroma, DefaultPage},
       {103, PageKind::VirtualDesktop, DefaultPage},
       {105, PageKind::HardwareAcceleration, DefaultPage},
-      {204, PageKind::TvOutput, DefaultPage},
+      {204, PageKind::TvOutput, Make<TvPage>},
   }};
   return kTable;
 }

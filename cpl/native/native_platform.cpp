@@ -54,11 +54,13 @@ class DefaultAnswers final : public UserInterface {
   }
   void WinHelp(WindowHandle, std::string_view, uint32_t, uintptr_t) override {}
   void Beep() override {}
+  bool EndSession(uint32_t) override { return false; }
 };
 
 class NoControls final : public DialogControls {
  public:
   void SetItemText(WindowHandle, int32_t, std::string_view) override {}
+  void SetWindowText(WindowHandle, std::string_view) override {}
   std::string GetItemText(WindowHandle, int32_t) override { return {}; }
   void EnableItem(WindowHandle, int32_t, bool) override {}
   void CheckButton(WindowHandle, int32_t, bool) override {}
@@ -115,6 +117,20 @@ class NoScreen final : public ScreenCaps {
   int32_t BitsPerPixel() override { return 0; }
 };
 
+// No window has a surface, a control or a bitmap.
+class NoDrawing final : public Drawing {
+ public:
+  DeviceContext BeginPaint(WindowHandle) override { return 0; }
+  void EndPaint(WindowHandle) override {}
+  DeviceContext GetDC(WindowHandle) override { return 0; }
+  void ReleaseDC(WindowHandle, DeviceContext) override {}
+  std::optional<Point> ControlOrigin(WindowHandle, int32_t) override { return std::nullopt; }
+  std::optional<Point> CursorInControl(WindowHandle, int32_t) override { return std::nullopt; }
+  std::optional<PixelImage> LoadBitmap(uint16_t) override { return std::nullopt; }
+  PixelImage ReadPixels(DeviceContext, int32_t, int32_t, int32_t, int32_t) override { return {}; }
+  void WritePixels(DeviceContext, int32_t, int32_t, const PixelImage&) override {}
+};
+
 class NoDebugger final : public DebugOutput {
  public:
   void Write(std::string_view) override {}
@@ -135,13 +151,15 @@ struct NativePlatform::Backends {
   TableStrings strings;
   NoScreen screen;
   NoDebugger debug;
+  NoDrawing drawing;
 };
 
 NativePlatform::NativePlatform() : backends_(std::make_unique<Backends>()) {
   Backends& b = *backends_;
   platform_ = std::make_unique<Platform>(Platform{b.driver, b.registry, b.profile, b.files,
                                                   b.ports, b.ui, b.controls, b.windows, b.sheets,
-                                                  b.strings, b.screen, b.debug});
+                                                  b.strings, b.screen, b.debug,
+                                                  b.drawing});
 }
 
 NativePlatform::~NativePlatform() = default;

@@ -18,6 +18,8 @@ class DialogControls {
   virtual ~DialogControls() = default;
 
   virtual void SetItemText(WindowHandle dialog, int32_t id, std::string_view text) = 0;
+  // The text of a window itself: a dialog's caption (SetWindowTextA).
+  virtual void SetWindowText(WindowHandle window, std::string_view text) = 0;
   virtual std::string GetItemText(WindowHandle dialog, int32_t id) = 0;
   virtual void EnableItem(WindowHandle dialog, int32_t id, bool enable) = 0;
 

@@ -3,6 +3,7 @@
 
 #include "cpl/platform/debug_output.h"
 #include "cpl/platform/dialog_controls.h"
+#include "cpl/platform/drawing.h"
 #include "cpl/platform/driver_channel.h"
 #include "cpl/platform/profile.h"
 #include "cpl/platform/property_sheets.h"
@@ -29,6 +30,7 @@ struct Platform {
   StringResources& strings;
   ScreenCaps& screen;
   DebugOutput& debug;
+  Drawing& drawing;
 };
 
 }  // namespace kz::cpl

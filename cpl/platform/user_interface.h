@@ -1,4 +1,4 @@
-// Message boxes, the help viewer and the beep.
+// Message boxes, the help viewer, the beep and the restart of the system.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,10 @@ class UserInterface {
                        uintptr_t data) = 0;
   // Beep(0, 0).
   virtual void Beep() = 0;
+  // ExitWindowsEx(flags, 0): asks the system to end the session (EWX_REBOOT restarts it);
+  // false when the system refuses. (Not named after the call: the platform's header defines
+  // ExitWindows as a macro of two arguments.)
+  virtual bool EndSession(uint32_t flags) = 0;
 };
 
 }  // namespace kz::cpl

@@ -45,6 +45,20 @@ inline constexpr int32_t IDNO = 7;
 // WinHelp command.
 inline constexpr uint32_t HELP_CONTENTS = 0x0003;
 
+// Trackbar scroll codes (the low word of WM_HSCROLL's wParam).
+inline constexpr int32_t TB_LINEUP = 0;
+inline constexpr int32_t TB_LINEDOWN = 1;
+inline constexpr int32_t TB_PAGEUP = 2;
+inline constexpr int32_t TB_PAGEDOWN = 3;
+inline constexpr int32_t TB_THUMBPOSITION = 4;
+inline constexpr int32_t TB_THUMBTRACK = 5;
+inline constexpr int32_t TB_TOP = 6;
+inline constexpr int32_t TB_BOTTOM = 7;
+inline constexpr int32_t TB_ENDTRACK = 8;
+
+// ExitWindowsEx: restart the system.
+inline constexpr uint32_t EWX_REBOOT = 0x0002;
+
 // Window class and window styles of the hidden window.
 inline constexpr uint32_t CS_VREDRAW = 0x0001;
 inline constexpr uint32_t CS_HREDRAW = 0x0002;

@@ -54,7 +54,7 @@ TEST(DriverIsPresent, WrongIdentityBytes) {
   Platform platform = f.platform();
   Platform withoutPorts{platform.driver, platform.registry, platform.profile, platform.files,
                         none, platform.ui, platform.controls, platform.windows, platform.sheets,
-                        platform.strings, platform.screen, platform.debug};
+                        platform.strings, platform.screen, platform.debug, platform.drawing};
   DisplayDriver driver(withoutPorts);
   EXPECT_EQ(driver.DriverIsPresent(), 0);
 }

@@ -77,13 +77,12 @@ TEST(DriverRegistry, DriverValuesAndIntegers) {
   EXPECT_EQ(ReadProductInt(registry, "CHROMA_ON/OFF", 0, 1), 0);  // out of range
 }
 
-TEST(DriverRegistry, FullScreenOverrideOnlyOnAnExistingKey) {
+TEST(DriverRegistry, FullScreenOverrideIsCreatedAsEveryDriverValue) {
   fake::MemoryRegistry registry;
-  EXPECT_FALSE(SetFullScreen3DOverride(registry));
-  EXPECT_FALSE(registry.HasKey(kLm, DriverKeyPath(DriverKeyKind::CurrentRefreshRates)));
   EXPECT_FALSE(HasFullScreen3DOverride(registry));
+  EXPECT_FALSE(ClearFullScreen3DOverride(registry));
+  EXPECT_FALSE(registry.HasKey(kLm, DriverKeyPath(DriverKeyKind::CurrentRefreshRates)));
 
-  registry.AddKey(kLm, DriverKeyPath(DriverKeyKind::CurrentRefreshRates));
   EXPECT_TRUE(SetFullScreen3DOverride(registry));
   EXPECT_EQ(registry.Raw(kLm, DriverKeyPath(1), "FullScreen3DOverride"),
             (std::vector<uint8_t>{'6', '0', 0}));

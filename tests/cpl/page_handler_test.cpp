@@ -1,5 +1,5 @@
 // The page procedures translate dialog messages into handler calls and answer what the handler
-// answers; until a page has its own handler it leaves every message to the dialog manager.
+// answers; the pages this edition never creates leave every message to the dialog manager.
 #include "cpl/frame/page_handler.h"
 
 #include <gtest/gtest.h>
@@ -78,9 +78,9 @@ TEST_F(PageRoutingTest, MessagesBecomeHandlerCalls) {
                             "displaychange"}));
 }
 
-TEST_F(PageRoutingTest, PagesWithoutAProcedureOfTheirOwnAnswerFalse) {
+TEST_F(PageRoutingTest, PagesNeverCreatedAnswerFalse) {
   const auto window = reinterpret_cast<WindowHandle>(0x7000);
-  for (size_t row = 0; row < kPageRows; ++row) {
+  for (size_t row = 2; row < kTvPageRow; ++row) {
     for (uint32_t message : {WM_INITDIALOG, WM_PAINT, WM_NOTIFY, WM_COMMAND, WM_DISPLAYCHANGE,
                              WM_DRAWITEM, WM_HSCROLL})
       EXPECT_EQ(module->DispatchPage(row, window, Msg(message, 0, 0, PSN_SETACTIVE)), 0);

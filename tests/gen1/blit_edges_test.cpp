@@ -471,3 +471,49 @@ TEST(Overlap, EveryDirectionAsThroughACopy) {
 
 }  // namespace
 }  // namespace kz::gen1::test
+
+namespace kz::gen1::test {
+namespace {
+
+// The 8-bit build maps screen pixels through the host's second translate table while its
+// translate byte is set; a device bitmap in video memory is never mapped, and the byte is as
+// before afterwards.
+TEST(Translate, ScreenPixelsOfTheEightBitBuild) {
+  BlitBoard b(8, 32, 8);
+  const uint32_t hsb = b.rig().host.host_shared();
+  const uint32_t table = b.mem().read32(hsb + 0x54);
+  for (uint32_t i = 0; i < 256; ++i) b.mem().write16(table + 2 * i, uint16_t(0x5500 | (255 - i)));
+  b.mem().write8(hsb + 0x58, 1);
+  Surface screen = b.screen();
+  Surface dev = b.device(8, 2, 0x8000);
+  for (int x = 0; x < 8; ++x) {
+    b.put(screen, x, 0, uint32_t(x + 10));
+    b.put(dev, x, 0, uint32_t(x + 10));
+  }
+  RefBrush solid;
+  solid.flags = 1;
+  Surface dst = b.make(Kind::Bitmap, 8, 1, 8);
+  for (const Surface* src : {&screen, &dev}) {
+    BlitBoard::Call c{dst.header, src->header, b.brush(solid).ptr, b.drawmode(2, 0, 0)};
+    c.w = 8;
+    c.h = 1;
+    c.rop = 0xCC;  // the source through slot 11
+    ASSERT_EQ(b.blt(11, c), 1u);
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(b.get(dst, x, 0), src == &screen ? 255u - (x + 10) : uint32_t(x + 10));
+  }
+  // Onto 1 bit: the background compare sees translated screen pixels, untranslated device ones.
+  Surface mono = b.make(Kind::Bitmap, 8, 1, 1);
+  for (const Surface* src : {&screen, &dev}) {
+    BlitBoard::Call c{mono.header, src->header, {}, b.drawmode(2, src == &screen ? 255 - 12 : 12, 0)};
+    c.w = 8;
+    c.h = 1;
+    c.rop = 0xCC;
+    ASSERT_EQ(b.blt(12, c), 1u);
+    EXPECT_EQ(b.mem().read8(mono.line(0)), 0x20) << (src == &screen ? "screen" : "device");
+    EXPECT_EQ(b.mem().read8(hsb + 0x58), 1);
+  }
+}
+
+}  // namespace
+}  // namespace kz::gen1::test

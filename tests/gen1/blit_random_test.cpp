@@ -178,3 +178,52 @@ INSTANTIATE_TEST_SUITE_P(Depths, RandomBlits,
 
 }  // namespace
 }  // namespace kz::gen1::test
+
+namespace kz::gen1::test {
+namespace {
+
+// Every code through the slots that take it, on a small rectangle from a 1-bit and a colour
+// source with a colour brush.
+TEST(EveryCode, OnASmallCase) {
+  BlitBoard b(16);
+  std::mt19937 rng(77);
+  RefBrush brush;
+  brush.style = 3;
+  for (int r = 0; r < 8; ++r) {
+    brush.mono_rows[r] = brush.mask_rows[r] = uint8_t(rng());
+    for (int c = 0; c < 8; ++c) brush.colour[r][c] = rng() & 0xFFFF;
+  }
+  const sim::FarPtr16 br = b.brush(brush).ptr;
+  const uint32_t bk = 0x1234, text = 0x4321;
+  const sim::FarPtr16 dm = b.drawmode(2, bk, text);
+  Surface colour = b.make(Kind::Bitmap, 9, 5, 16);
+  Surface mono = b.make(Kind::Bitmap, 9, 5, 1);
+  Surface cdst = b.make(Kind::DibTop, 9, 5, 16);
+  Surface mdst = b.make(Kind::DibBottom, 9, 5, 1);
+  for (int code = 0; code < 256; ++code) {
+    for (int slot : {9, 10, 11, 12}) {
+      const bool to_mono = slot == 12;
+      Surface& dst = to_mono ? mdst : cdst;
+      Surface& src = (code + slot) % 2 ? mono : colour;
+      b.fill_random(src, rng);
+      b.fill_random(dst, rng);
+      RefImage want = b.image(dst);
+      const RefImage src_img = b.image(src);
+      RefCall rc;
+      rc.slot = slot;
+      rc.rop = uint8_t(code);
+      rc.dx = 1, rc.dy = 1, rc.sx = 3, rc.sy = 0, rc.w = 6, rc.h = 4;
+      rc.src = &src_img;
+      rc.brush = &brush;
+      rc.bk = bk;
+      rc.text = text;
+      const uint32_t result = RefBlit(16, want, rc);
+      BlitBoard::Call c{dst.header, src.header, br, dm, 1, 1, 3, 0, 6, 4, uint8_t(code)};
+      ASSERT_EQ(b.blt(slot, c), result) << slot << " " << code;
+      ASSERT_EQ(b.image(dst), want) << "slot " << slot << " code " << code;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kz::gen1::test

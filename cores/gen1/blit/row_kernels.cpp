@@ -55,11 +55,8 @@ constexpr std::array<RowKernel, 256> MakeTable(std::index_sequence<Code...>) {
 const std::array<RowKernel, 256> RowKernelTable = MakeTable(std::make_index_sequence<256>{});
 
 void FillRow(uint8_t* d, size_t bytes, uint64_t value) {
-  if (value == 0x0101010101010101ull * (value & 0xFF)) {
-    std::memset(d, int(value & 0xFF), bytes);
-    return;
-  }
-  // Up to a 16-byte boundary byte by byte, then aligned 16-byte stores of the value in phase.
+  // Up to a 16-byte boundary byte by byte, then aligned 16-byte stores of the value in phase
+  // (for rows of a few KB this beats the library's memset, which switches to string stores).
   using V = uint64_t __attribute__((vector_size(16), may_alias));
   auto byte_at = [value](size_t i) { return uint8_t(value >> (8 * (i & 7))); };
   size_t i = 0;
@@ -68,12 +65,9 @@ void FillRow(uint8_t* d, size_t bytes, uint64_t value) {
   const unsigned phase = unsigned(i & 7) * 8;
   const uint64_t rot = phase ? value >> phase | value << (64 - phase) : value;
   const V v = {rot, rot};
-  for (; i + 64 <= bytes; i += 64) {
+  for (; i + 128 <= bytes; i += 128) {
     V* p = reinterpret_cast<V*>(d + i);
-    p[0] = v;
-    p[1] = v;
-    p[2] = v;
-    p[3] = v;
+    p[0] = v, p[1] = v, p[2] = v, p[3] = v, p[4] = v, p[5] = v, p[6] = v, p[7] = v;
   }
   for (; i + 16 <= bytes; i += 16) *reinterpret_cast<V*>(d + i) = v;
   for (; i < bytes; ++i) d[i] = byte_at(i);

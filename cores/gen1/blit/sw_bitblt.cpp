@@ -344,21 +344,20 @@ uint32_t SwBitBltPat(BlitEnv& env) {
     painter.background = mode->bk_color & T::kPixelMask;
   }
   // The pattern goes into the source operand, where the pattern-and-destination codes read it.
-  if (!(mode->bk_mode & dm::kSpanListFlag)) {
-    const PatternRows<Bits> pattern(env.st, *brush, rc.dx, rc.dx + rc.w);
-    for (int32_t i = 0; i < rc.h; ++i)
-      painter.paint(DestRow<Bits>(env, dst, rc.dx, rc.dy + i, rc.w), nullptr,
-                    pattern.at(rc.dx, rc.dy + i), nullptr, rc.w);
+  // A fill needs no pattern rows; a span list from Output lays the pattern out over the whole
+  // width of the bitmap.
+  const bool spans = mode->bk_mode & dm::kSpanListFlag;
+  std::optional<PatternRows<Bits>> pattern;
+  if (!painter.fill) pattern.emplace(env.st, *brush, spans ? 0 : rc.dx, spans ? dst.width : rc.dx + rc.w);
+  auto row = [&](int32_t x0, int32_t x1, int32_t y) {
+    painter.paint(DestRow<Bits>(env, dst, x0, y, x1 - x0), nullptr,
+                  pattern ? pattern->at(x0, y) : nullptr, nullptr, x1 - x0);
+  };
+  if (!spans) {
+    for (int32_t i = 0; i < rc.h; ++i) row(rc.dx, rc.dx + rc.w, rc.dy + i);
     return 1;
   }
-
-  // A span list from Output; the pattern is laid out over the whole width of the bitmap.
-  const PatternRows<Bits> pattern(env.st, *brush, 0, dst.width);
-  return WalkSpanList(env, call.src_dword, dst.width, dst.height,
-                      [&](int32_t x0, int32_t x1, int32_t y) {
-                        painter.paint(DestRow<Bits>(env, dst, x0, y, x1 - x0), nullptr,
-                                      pattern.at(x0, y), nullptr, x1 - x0);
-                      });
+  return WalkSpanList(env, call.src_dword, dst.width, dst.height, row);
 }
 
 #define KZ_INSTANTIATE(Bits)                       \

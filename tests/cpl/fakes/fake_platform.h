@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +13,8 @@
 
 #include "cpl/platform/platform.h"
 #include "cpl/strings/table_strings.h"
+#include "event_trace.h"
+#include "fake_drawing.h"
 #include "fake_vga_ports.h"
 #include "memory_registry.h"
 #include "scripted_driver.h"
@@ -105,6 +108,9 @@ class FakeControls final : public DialogControls {
   void SetItemText(WindowHandle w, int32_t id, std::string_view text) override {
     texts[{w, id}] = std::string(text);
   }
+  void SetWindowText(WindowHandle w, std::string_view text) override {
+    windowTexts[w] = std::string(text);
+  }
   std::string GetItemText(WindowHandle w, int32_t id) override { return texts[{w, id}]; }
   void EnableItem(WindowHandle w, int32_t id, bool enable) override { enabled[{w, id}] = enable; }
   void CheckButton(WindowHandle w, int32_t id, bool checked) override { checks[{w, id}] = checked; }
@@ -140,9 +146,11 @@ class FakeControls final : public DialogControls {
   intptr_t GetUserData(WindowHandle w) override { return userData[w]; }
   void NotifySheetChanged(WindowHandle page) override { sheetChanged.push_back(page); }
   void UpdateWindow(WindowHandle w) override { updated.push_back(w); }
-  // Records the dialog; its handler is driven by the test itself.
-  intptr_t RunModal(uint16_t templateId, WindowHandle owner, PageHandler&) override {
+  // Records the dialog, and runs `modal` when the test set it: the dialog's messages are the
+  // test's to send.
+  intptr_t RunModal(uint16_t templateId, WindowHandle owner, PageHandler& handler) override {
     modals.push_back({templateId, owner});
+    if (modal) modal(templateId, handler);
     return modalResult;
   }
   void EndDialog(WindowHandle w, intptr_t result) override { ended.push_back({w, result}); }
@@ -156,6 +164,7 @@ class FakeControls final : public DialogControls {
     int32_t min = 0, max = 0, ticEvery = 0, position = 0;
   };
   std::map<Control, std::string> texts;
+  std::map<WindowHandle, std::string> windowTexts;
   std::map<Control, bool> enabled;
   std::map<Control, bool> checks;
   std::map<Control, Combo> combos;
@@ -166,6 +175,7 @@ class FakeControls final : public DialogControls {
   std::vector<std::pair<WindowHandle, intptr_t>> ended;
   std::vector<std::pair<uint16_t, WindowHandle>> modals;
   intptr_t modalResult = 1;
+  std::function<void(uint16_t templateId, PageHandler& handler)> modal;
 };
 
 class FakeScreen final : public ScreenCaps {
@@ -194,12 +204,19 @@ struct FakePlatform {
   TableStrings strings;
   FakeScreen screen;
   RecordingDebug debug;
+  FakeDrawing drawing;
+  EventTrace trace;  // registry writes, escapes and message boxes, in order
 
-  FakePlatform() { sheets.driver = &driver; }
+  FakePlatform() {
+    sheets.driver = &driver;
+    registry.trace = &trace;
+    driver.trace = &trace;
+    ui.trace = &trace;
+  }
   FakePlatform(const FakePlatform&) = delete;
   Platform platform() {
-    return Platform{driver, registry, profile, files, ports,  ui,
-                    controls, windows, sheets, strings, screen, debug};
+    return Platform{driver,   registry, profile, files,  ports, ui,     controls,
+                    windows,  sheets,   strings, screen, debug, drawing};
   }
   // Display settings of the current hardware profile.
   void SetDisplaySettings(std::string_view resolution, std::string_view bitsPerPixel);

@@ -20,10 +20,19 @@ void FakeVgaPorts::Out(uint16_t port, uint8_t value) {
     case kSequencerIndex: sequencerIndex = value; break;
     case kSequencerData: sequencer[sequencerIndex] = value; break;
     case kCrtcIndex: crtcIndex = value; break;
-    case kCrtcData: crtc[crtcIndex] = value; break;
+    case kCrtcData: WriteCrtc(value); break;
     default: break;
   }
   log.push_back({true, port, value});
+}
+
+void FakeVgaPorts::WriteCrtc(uint8_t value) {
+  constexpr uint8_t kProtect = 0x80, kLineCompareBit8 = 0x10;
+  if (crtcIndex > 0x07 || !(crtc[0x11] & kProtect)) {
+    crtc[crtcIndex] = value;
+  } else if (crtcIndex == 0x07) {
+    crtc[0x07] = static_cast<uint8_t>((crtc[0x07] & ~kLineCompareBit8) | (value & kLineCompareBit8));
+  }
 }
 
 }  // namespace kz::cpl::fake

@@ -1,5 +1,7 @@
 // The display controller's sequencer and CRTC behind their index and data ports, with a log of
 // every access. `WithIdentity` puts the chip's identity bytes in sequencer registers 11h and 12h.
+// As on the chip, while bit 7 of CRTC register 11h is set, writes to CRTC registers 00h to 07h
+// are dropped, except bit 4 of register 07h.
 #pragma once
 
 #include <array>
@@ -33,6 +35,9 @@ class FakeVgaPorts final : public VgaPorts {
   uint8_t sequencerIndex = 0;
   uint8_t crtcIndex = 0;
   std::vector<PortAccess> log;
+
+ private:
+  void WriteCrtc(uint8_t value);
 };
 
 }  // namespace kz::cpl::fake

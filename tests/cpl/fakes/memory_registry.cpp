@@ -26,7 +26,7 @@ RegStatus MemoryRegistry::Open(RegRoot root, std::string_view path, RegAccess ac
   key = 0;
   if (!Find(root, path)) return ERROR_FILE_NOT_FOUND;
   key = nextHandle_++;
-  handles_[key] = {{root, Lower(path)}, access};
+  handles_[key] = {{root, Lower(path)}, access, std::string(path)};
   return ERROR_SUCCESS;
 }
 
@@ -56,16 +56,21 @@ RegStatus MemoryRegistry::Set(RegKey key, std::string_view name, uint32_t type,
                               std::span<const uint8_t> data) {
   Handle* h = Lookup(key);
   if (!h) return ERROR_FILE_NOT_FOUND;
-  if (h->access == RegAccess::Read) return ERROR_ACCESS_DENIED;
+  if (h->access == RegAccess::Read || refuseWrites) return ERROR_ACCESS_DENIED;
   keys_[h->key][Lower(name)] = {type, std::vector<uint8_t>(data.begin(), data.end())};
+  std::string text(data.begin(), data.end());
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  Note(trace, "set " + h->path + "|" + std::string(name) + "=" + text);
   return ERROR_SUCCESS;
 }
 
 RegStatus MemoryRegistry::DeleteValue(RegKey key, std::string_view name) {
   Handle* h = Lookup(key);
   if (!h) return ERROR_FILE_NOT_FOUND;
-  if (h->access == RegAccess::Read) return ERROR_ACCESS_DENIED;
-  return keys_[h->key].erase(Lower(name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  if (h->access == RegAccess::Read || refuseWrites) return ERROR_ACCESS_DENIED;
+  if (!keys_[h->key].erase(Lower(name))) return ERROR_FILE_NOT_FOUND;
+  Note(trace, "delete " + h->path + "|" + std::string(name));
+  return ERROR_SUCCESS;
 }
 
 void MemoryRegistry::Close(RegKey key) { handles_.erase(key); }

@@ -1,5 +1,7 @@
 // A registry in memory. Key paths and value names compare without regard to case, as the
-// platform's do; creating a key creates its parents; handles carry their access right.
+// platform's do; creating a key creates its parents; handles carry their access right. Writes
+// and deletions through handles go to the trace as "set PATH|NAME=TEXT" and "delete PATH|NAME",
+// with the path as it was opened.
 #pragma once
 
 #include <map>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "cpl/platform/registry.h"
+#include "event_trace.h"
 
 namespace kz::cpl::fake {
 
@@ -35,6 +38,9 @@ class MemoryRegistry final : public Registry {
                                   std::string_view name) const;
   size_t OpenHandles() const { return handles_.size(); }
 
+  EventTrace* trace = nullptr;
+  bool refuseWrites = false;  // sets and deletions through handles fail with access denied
+
  private:
   struct Value {
     uint32_t type;
@@ -45,6 +51,7 @@ class MemoryRegistry final : public Registry {
   struct Handle {
     KeyId key;
     RegAccess access;
+    std::string path;  // as opened
   };
 
   static std::string Lower(std::string_view text);

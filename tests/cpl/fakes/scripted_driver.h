@@ -1,13 +1,16 @@
-// A display driver that answers each escape command from a script and logs every buffer.
+// A display driver that answers each escape command from a script and logs every buffer. Once
+// `tv` holds an encoder, the TV commands ("TR", "TW", "TC", "TS") are answered by it instead.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cpl/platform/driver_channel.h"
+#include "event_trace.h"
 
 namespace kz::cpl::fake {
 
@@ -24,6 +27,24 @@ struct EscapeCall {
   std::string Command() const { return in.size() >= 2 ? std::string{char(in[0]), char(in[1])} : ""; }
 };
 
+// The TV encoder behind the driver: registers read with "TR" and written with "TW", the output
+// switched with "TC", the status of "TS" (bit 3, output off, follows the switch), and the
+// picture's position: register 5 takes a direction (13 up, 14 down, 7 left, 11 right) that the
+// next 15 carries out; a write that changes register 0 re-centres the picture.
+struct TvEncoder {
+  std::map<uint16_t, uint8_t> registers;
+  int32_t status = 0;
+  bool outputOff = false;
+  int32_t vertical = 0, horizontal = 0;
+  uint8_t armed = 15;
+  std::vector<std::pair<uint16_t, uint8_t>> writes;  // every "TW"
+
+  int32_t Answer(const std::string& command, std::vector<uint8_t>& out);
+
+ private:
+  void Write(uint16_t reg, uint8_t value);
+};
+
 class ScriptedDriver final : public DriverChannel {
  public:
   // Queues a reply to the command with these two letters; a command without a queued reply
@@ -38,6 +59,9 @@ class ScriptedDriver final : public DriverChannel {
   const std::vector<EscapeCall>& log() const { return log_; }
   std::vector<std::string> Commands() const;
   void ClearLog() { log_.clear(); }
+
+  std::optional<TvEncoder> tv;
+  EventTrace* trace = nullptr;  // "escape " and the command ("SM" with its mode)
 
  private:
   std::map<std::string, std::deque<EscapeReply>> queued_;

@@ -7,6 +7,7 @@ int32_t ScriptedUi::MessageBox(WindowHandle owner, std::string_view text,
   boxes.push_back({owner, std::string(text),
                    caption ? std::optional<std::string>(std::string(*caption)) : std::nullopt,
                    style});
+  Note(trace, "box " + std::string(text));
   if (whileShown) whileShown();
   if (answers_.empty()) return IDOK;
   const int32_t answer = answers_.front();

@@ -1,5 +1,5 @@
 // A user interface that answers message boxes from a script and records what was shown; help
-// requests and beeps are recorded too. A hook may run while a box is up, as the platform's
+// requests, beeps and requests to end the session are recorded too. A hook may run while a box is up, as the platform's
 // message loop runs other code then.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cpl/platform/user_interface.h"
+#include "event_trace.h"
 
 namespace kz::cpl::fake {
 
@@ -39,10 +40,17 @@ class ScriptedUi final : public UserInterface {
     help.push_back({owner, std::string(file), command});
   }
   void Beep() override { ++beeps; }
+  bool EndSession(uint32_t flags) override {
+    exits.push_back(flags);
+    Note(trace, "exit windows");
+    return true;
+  }
 
   std::vector<ShownBox> boxes;
   std::vector<HelpRequest> help;
   int beeps = 0;
+  std::vector<uint32_t> exits;
+  EventTrace* trace = nullptr;  // "box " and the text of every box
 
  private:
   std::deque<int32_t> answers_;

@@ -1,0 +1,102 @@
+#include "fake_drawing.h"
+
+namespace kz::cpl::fake {
+
+DeviceContext FakeDrawing::Take(WindowHandle window) {
+  const DeviceContext dc = next_++;
+  contexts_[dc] = window;
+  ++openContexts;
+  return dc;
+}
+
+WindowHandle FakeDrawing::WindowOf(DeviceContext dc) const {
+  auto it = contexts_.find(dc);
+  return it == contexts_.end() ? nullptr : it->second;
+}
+
+DeviceContext FakeDrawing::BeginPaint(WindowHandle window) {
+  calls.push_back("BeginPaint");
+  return painting_[window] = Take(window);
+}
+
+void FakeDrawing::EndPaint(WindowHandle window) {
+  calls.push_back("EndPaint");
+  auto it = painting_.find(window);
+  if (it == painting_.end()) return;
+  contexts_.erase(it->second);
+  painting_.erase(it);
+  --openContexts;
+}
+
+DeviceContext FakeDrawing::GetDC(WindowHandle window) {
+  calls.push_back("GetDC");
+  return Take(window);
+}
+
+void FakeDrawing::ReleaseDC(WindowHandle, DeviceContext dc) {
+  calls.push_back("ReleaseDC");
+  if (contexts_.erase(dc)) --openContexts;
+}
+
+std::optional<Point> FakeDrawing::ControlOrigin(WindowHandle window, int32_t controlId) {
+  auto it = controls.find({window, controlId});
+  if (it == controls.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<Point> FakeDrawing::CursorInControl(WindowHandle window, int32_t controlId) {
+  if (!controls.count({window, controlId})) return std::nullopt;
+  return cursor;
+}
+
+std::optional<PixelImage> FakeDrawing::LoadBitmap(uint16_t bitmapId) {
+  calls.push_back("LoadBitmap " + std::to_string(bitmapId));
+  auto it = bitmaps.find(bitmapId);
+  if (it == bitmaps.end()) return std::nullopt;
+  loaded.push_back(bitmapId);
+  return it->second;
+}
+
+PixelImage& FakeDrawing::Surface(WindowHandle window) {
+  auto [it, added] = surfaces_.try_emplace(window);
+  if (added) {
+    it->second.width = it->second.height = kSurfaceSize;
+    it->second.pixels.assign(kSurfaceSize * kSurfaceSize, kBackground);
+  }
+  return it->second;
+}
+
+void FakeDrawing::AddBitmap(uint16_t id, int32_t width, int32_t height, ColorRef colour) {
+  bitmaps[id] = {width, height, std::vector<ColorRef>(static_cast<size_t>(width * height), colour)};
+}
+
+PixelImage FakeDrawing::ReadPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width,
+                                   int32_t height) {
+  calls.push_back("ReadPixels");
+  PixelImage image{width, height, std::vector<ColorRef>(static_cast<size_t>(width * height), 0)};
+  const WindowHandle window = WindowOf(dc);
+  if (!window) return image;
+  const PixelImage& surface = Surface(window);
+  for (int32_t row = 0; row < height; ++row)
+    for (int32_t col = 0; col < width; ++col) {
+      const int32_t sx = x + col, sy = y + row;
+      if (sx >= 0 && sy >= 0 && sx < surface.width && sy < surface.height)
+        image.pixels[row * width + col] = surface.pixels[sy * surface.width + sx];
+    }
+  return image;
+}
+
+void FakeDrawing::WritePixels(DeviceContext dc, int32_t x, int32_t y, const PixelImage& image) {
+  calls.push_back("WritePixels");
+  const WindowHandle window = WindowOf(dc);
+  if (!window) return;
+  PixelImage& surface = Surface(window);
+  for (int32_t row = 0; row < image.height; ++row)
+    for (int32_t col = 0; col < image.width; ++col) {
+      const int32_t sx = x + col, sy = y + row;
+      if (sx >= 0 && sy >= 0 && sx < surface.width && sy < surface.height)
+        surface.pixels[sy * surface.width + sx] = image.pixels[row * image.width + col];
+    }
+}
+
+}  // namespace kz::cpl::fake

@@ -1,0 +1,54 @@
+// Window surfaces in memory: each window has a square of pixels that paint and window device
+// contexts draw on; controls sit where the test puts them, the cursor where the test puts it,
+// and the module's bitmaps are whatever images the test gives. Every call is logged.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cpl/platform/drawing.h"
+
+namespace kz::cpl::fake {
+
+class FakeDrawing final : public Drawing {
+ public:
+  static constexpr int32_t kSurfaceSize = 200;
+  static constexpr ColorRef kBackground = 0x00808080;
+
+  DeviceContext BeginPaint(WindowHandle window) override;
+  void EndPaint(WindowHandle window) override;
+  DeviceContext GetDC(WindowHandle window) override;
+  void ReleaseDC(WindowHandle window, DeviceContext dc) override;
+  std::optional<Point> ControlOrigin(WindowHandle window, int32_t controlId) override;
+  std::optional<Point> CursorInControl(WindowHandle window, int32_t controlId) override;
+  std::optional<PixelImage> LoadBitmap(uint16_t bitmapId) override;
+  PixelImage ReadPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width,
+                        int32_t height) override;
+  void WritePixels(DeviceContext dc, int32_t x, int32_t y, const PixelImage& image) override;
+
+  // The pixels of a window, kSurfaceSize square, kBackground until drawn on.
+  PixelImage& Surface(WindowHandle window);
+  // A bitmap of one colour.
+  void AddBitmap(uint16_t id, int32_t width, int32_t height, ColorRef colour);
+
+  std::map<std::pair<WindowHandle, int32_t>, Point> controls;  // control origins
+  Point cursor;                                                 // in every control's coordinates
+  std::map<uint16_t, PixelImage> bitmaps;
+  std::vector<std::string> calls;  // "BeginPaint", "GetDC", "LoadBitmap 238", "WritePixels" ...
+  std::vector<uint16_t> loaded;    // the bitmaps loaded, in order
+  int openContexts = 0;            // taken and not yet released or ended
+
+ private:
+  DeviceContext Take(WindowHandle window);
+  WindowHandle WindowOf(DeviceContext dc) const;
+
+  std::map<DeviceContext, WindowHandle> contexts_;
+  std::map<WindowHandle, PixelImage> surfaces_;
+  std::map<WindowHandle, DeviceContext> painting_;
+  DeviceContext next_ = 0x500;
+};
+
+}  // namespace kz::cpl::fake

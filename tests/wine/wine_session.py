@@ -1,0 +1,125 @@
+"""Starts and stops the Wine session that the end-to-end tests share.
+
+usage: wine_session.py start|stop|env      (KZ_WINE_SESSION names the session's folder)
+
+start: an X server (Xvfb, on a display number it picks), a fresh Wine prefix with a virtual
+desktop of 1024 x 768 (so that Wine draws the windows' frames and captions itself), and a
+persistent wineserver; the session's settings go to session.json in the folder. stop: ends the
+wineserver and the X server that start began, by their process ids. env: prints the shell's
+export lines of the session's Wine settings, for running programs in it by hand.
+"""
+
+import json
+import os
+import select
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+
+DESKTOP = "1024x768"
+
+
+def session_dir():
+    return os.environ["KZ_WINE_SESSION"]
+
+
+def state_file():
+    return os.path.join(session_dir(), "session.json")
+
+
+def wine_env(state):
+    """The environment every Wine process of the session runs in."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+    env.update({
+        "DISPLAY": state["display"],
+        "WINEPREFIX": state["prefix"],
+        "WINEARCH": "win32",
+        "WINEDEBUG": "-all",
+        # No Mono or Gecko installers, no menu entries written outside the prefix.
+        "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe=",
+        "LANG": "C.UTF-8",  # the ANSI code page is then Windows-1252
+        "PYTHONDONTWRITEBYTECODE": "1",
+    })
+    return env
+
+
+def run_logged(args, env, log, timeout):
+    """Runs a command with its output in the session's log, so that no process it leaves
+    running holds the caller's pipes."""
+    with open(os.path.join(session_dir(), log), "ab") as out:
+        subprocess.run(args, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                       timeout=timeout, check=True)
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    with open(os.path.join(session_dir(), "xvfb.log"), "wb") as log:
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", DESKTOP + "x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+            start_new_session=True)
+    os.close(write_end)
+    ready, _, _ = select.select([read_end], [], [], 30)
+    number = os.read(read_end, 32).decode().strip() if ready else ""
+    os.close(read_end)
+    if not number:
+        xvfb.kill()
+        sys.exit("Xvfb did not start")
+    return xvfb.pid, ":" + number
+
+
+def start():
+    if os.path.exists(state_file()):
+        stop()
+    shutil.rmtree(session_dir(), ignore_errors=True)
+    os.makedirs(session_dir())
+    pid, display = start_xvfb()
+    state = {"display": display, "xvfb_pid": pid,
+             "prefix": os.path.join(session_dir(), "prefix")}
+    with open(state_file(), "w") as f:
+        json.dump(state, f)
+    env = wine_env(state)
+    run_logged(["wineboot", "--init"], env, "wine.log", 180)
+    for key, name, value in [(r"HKCU\Software\Wine\Explorer", "Desktop", "Default"),
+                             (r"HKCU\Software\Wine\Explorer\Desktops", "Default", DESKTOP)]:
+        run_logged(["wine", "reg", "add", key, "/v", name, "/d", value, "/f"], env, "wine.log", 60)
+    run_logged(["wineserver", "--wait"], env, "wine.log", 120)
+    run_logged(["wineserver", "--persistent"], env, "wine.log", 60)
+    # The desktop closes when the last program on it ends, and starts again with the next one:
+    # a program that stays on it keeps it up between the programs under test.
+    probe = os.path.join(os.environ["KZ_WINE_TOOLS"], "winprobe.exe")
+    with open(os.path.join(session_dir(), "wine.log"), "ab") as log:
+        subprocess.Popen(["wine", probe, "hold", "desktop"], env=env, stdin=subprocess.DEVNULL,
+                         stdout=log, stderr=log, start_new_session=True)
+    run_logged(["wine", probe, "gone", "kz-no-such-window", "0"], env, "wine.log", 60)
+    print(f"Wine session on display {display}, prefix {state['prefix']}")
+
+
+def stop():
+    try:
+        with open(state_file()) as f:
+            state = json.load(f)
+    except FileNotFoundError:
+        return
+    subprocess.run(["wineserver", "--kill"], env=wine_env(state), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    try:
+        os.kill(state["xvfb_pid"], signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    os.remove(state_file())
+    print("Wine session stopped")
+
+
+def print_env():
+    with open(state_file()) as f:
+        env = wine_env(json.load(f))
+    for name in ("DISPLAY", "WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES", "LANG"):
+        print(f"export {name}={shlex.quote(env[name])}")
+
+
+if __name__ == "__main__":
+    {"start": start, "stop": stop, "env": print_env}[sys.argv[1]]()
