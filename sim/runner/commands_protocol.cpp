@@ -25,6 +25,18 @@ constexpr NamedValue kRop3Names[] = {
     {"PATCOPY", 0xF0},     {"PATPAINT", 0xFB},    {"WHITENESS", 0xFF},
 };
 
+// Brush styles of the platform's logical brushes, which the physical brush keeps.
+constexpr NamedValue kBrushStyleNames[] = {
+    {"BS_SOLID", 0},       {"BS_HOLLOW", 1},       {"BS_NULL", 1},          {"BS_HATCHED", 2},
+    {"BS_PATTERN", 3},     {"BS_INDEXED", 4},      {"BS_DIBPATTERN", 5},    {"BS_DIBPATTERNPT", 6},
+    {"BS_PATTERN8X8", 7},  {"BS_DIBPATTERN8X8", 8},
+};
+
+// Background modes of the DRAWMODE; the low byte's bit 2 asks for a transparent blit.
+constexpr NamedValue kBkModeNames[] = {
+    {"TRANSPARENT", 1}, {"OPAQUE", 2}, {"TRANSPARENT+BLT", 5}, {"OPAQUE+BLT", 6},
+};
+
 constexpr NamedValue kRop2Names[] = {
     {"R2_BLACK", 1},   {"R2_NOTMERGEPEN", 2}, {"R2_MASKNOTPEN", 3}, {"R2_NOTCOPYPEN", 4},
     {"R2_MASKPENNOT", 5}, {"R2_NOT", 6},      {"R2_XORPEN", 7},     {"R2_NOTMASKPEN", 8},
@@ -103,6 +115,10 @@ std::vector<ValueKind> protocol_kinds() {
        [](const std::string& s) { return named_or_ranged(s, kRop3Names, 0, 255); }},
       {"rop2", "a ROP2 code 1-16 or its name (R2_COPYPEN, R2_XORPEN, ...)",
        [](const std::string& s) { return named_or_ranged(s, kRop2Names, 1, 16); }},
+      {"brush-style", "a brush style 0-0xFFFF or its name (BS_SOLID, BS_HOLLOW, BS_HATCHED, BS_PATTERN, ...)",
+       [](const std::string& s) { return named_or_ranged(s, kBrushStyleNames, 0, 0xFFFF); }},
+      {"bkmode", "a bkMode word 0-0xFFFF or TRANSPARENT, OPAQUE, TRANSPARENT+BLT, OPAQUE+BLT",
+       [](const std::string& s) { return named_or_ranged(s, kBkModeNames, 0, 0xFFFF); }},
       {"policy", "a free-space policy: generous, stingy or random",
        [](const std::string& s) -> std::optional<int64_t> {
          if (s == "generous") return 0;
