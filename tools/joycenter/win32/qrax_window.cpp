@@ -58,15 +58,15 @@ void Frame3D(HDC dc, RECT& r, COLORREF top, COLORREF bottom, int width) {
   }
 }
 
-void PaintPanel(HWND panel, const ControlSpec& spec) {
+void PaintPanel(HWND panel, const ControlSpec& control) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(panel, &paint);
   RECT r;
   GetClientRect(panel, &r);
   COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
-  bool raised = spec.bevel_outer == Bevel::Raised;
-  Frame3D(dc, r, raised ? light : dark, raised ? dark : light, spec.bevel_width);
-  Fill(dc, r, ColourOf(spec.colour));
+  bool raised = control.bevel_outer == Bevel::Raised;
+  Frame3D(dc, r, raised ? light : dark, raised ? dark : light, control.bevel_width);
+  Fill(dc, r, ColourOf(control.colour));
   EndPaint(panel, &paint);
 }
 
@@ -104,24 +104,24 @@ void DrawGlyph(HDC dc, HBITMAP strip, int x, int y, SIZE size) {
 
 // A bitmap button: the push frame, then glyph and caption centred together, the glyph left.
 void DrawBitButton(const FormWindow& state, const DRAWITEMSTRUCT& item) {
-  const ControlSpec* spec = SpecOf(item.hwndItem);
-  if (!spec) return;
+  const ControlSpec* control = SpecOf(item.hwndItem);
+  if (!control) return;
   HDC dc = item.hDC;
   RECT r = item.rcItem;
   bool pushed = (item.itemState & ODS_SELECTED) != 0;
   DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
 
   HGDIOBJ old_font = SelectObject(dc, state.font);
-  std::string caption(spec->caption);
+  std::string caption(control->caption);
   SIZE text{};
   GetTextExtentPoint32A(dc, caption.c_str(), int(caption.size()), &text);
   HBITMAP strip = nullptr;
   SIZE glyph{};
-  if (int id = GlyphResource(spec->glyph)) {
+  if (int id = GlyphResource(control->glyph)) {
     strip = LoadBitmapA(state.instance, MAKEINTRESOURCEA(id));
     BITMAP info{};
     if (strip && GetObjectA(strip, sizeof info, &info)) {
-      glyph.cx = info.bmWidth / spec->glyph_states;
+      glyph.cx = info.bmWidth / control->glyph_states;
       glyph.cy = info.bmHeight;
     }
   }
@@ -148,8 +148,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
   switch (message) {
     case WM_COMMAND:
       if (state && HIWORD(wparam) == BN_CLICKED) {
-        if (const ControlSpec* spec = SpecOf(reinterpret_cast<HWND>(lparam))) {
-          state->form.Click(spec->name);
+        if (const ControlSpec* control = SpecOf(reinterpret_cast<HWND>(lparam))) {
+          state->form.Click(control->name);
           CloseIfDone(*state);
         }
         return 0;
@@ -170,8 +170,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_PAINT:
-      if (const ControlSpec* spec = SpecOf(panel)) {
-        PaintPanel(panel, *spec);
+      if (const ControlSpec* control = SpecOf(panel)) {
+        PaintPanel(panel, *control);
         return 0;
       }
       break;
