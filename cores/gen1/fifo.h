@@ -50,6 +50,12 @@ class Fifo {
 
   // Returns room taken by the last wait that a burst turned out not to need.
   void give_back(uint32_t bytes) { count_ += bytes; }
+  // A wait for `bytes` before a group that writes only `used` of them: the rest stays in the
+  // count, so that the count stored back is exactly the room the chip still grants.
+  void wait_for_group(uint32_t bytes, uint32_t used, uint8_t subch = 0) {
+    wait_for_room(bytes, subch);
+    give_back(bytes - used);
+  }
 
   void write(uint8_t subch, uint16_t method, uint32_t value) {
     m_.mem.write32(base_ + kWindow * subch + method, value);

@@ -171,23 +171,21 @@ uint32_t HostDriver::setup(uint16_t flags) {
   Regs r = cpu_;
   r.frame_pointer = screen_header().dword();
   r.frame_selector = flags;
-  r.data_selector = core_data_sel_;
-  r.ds = core_data_sel_;
-  const uint32_t off = m_.mem.read32(entry_table_ + 8 * 1);
-  const uint16_t sel = uint16_t(m_.mem.read32(entry_table_ + 8 * 1 + 4));
-  m_.call_far32(r, sel, off, code_sel_, layout::kResume);
-  if (r.esp != cpu_.esp) fault("host: slot 1 left the host's stack moved");
-  return r.result;
+  return call_row_far(1, r);
 }
 
 uint32_t HostDriver::reset() {
   Regs r = cpu_;
+  return call_row_far(2, r);
+}
+
+uint32_t HostDriver::call_row_far(int slot, Regs& r) {
   r.data_selector = core_data_sel_;
   r.ds = core_data_sel_;
-  const uint32_t off = m_.mem.read32(entry_table_ + 8 * 2);
-  const uint16_t sel = uint16_t(m_.mem.read32(entry_table_ + 8 * 2 + 4));
+  const uint32_t off = m_.mem.read32(entry_table_ + 8 * uint32_t(slot));
+  const uint16_t sel = uint16_t(m_.mem.read32(entry_table_ + 8 * uint32_t(slot) + 4));
   m_.call_far32(r, sel, off, code_sel_, layout::kResume);
-  if (r.esp != cpu_.esp) fault("host: slot 2 left the host's stack moved");
+  if (r.esp != cpu_.esp) fault("host: slot %d left the host's stack moved", slot);
   return r.result;
 }
 

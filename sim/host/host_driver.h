@@ -117,6 +117,8 @@ class HostDriver {
   void define_routines();
   uint16_t push_frame(Regs& r, const FrameArgs& args);
   void reload_host_stack(Regs& r, uint32_t expected_sp);
+  // Far-calls a row directly on the host's stack (slots 1 and 2).
+  uint32_t call_row_far(int slot, Regs& r);
   // Far-calls row 46 for the given slot address from the host's stack as r holds it.
   void enter_row46(Regs& r, uint32_t slot_address);
 

@@ -141,8 +141,7 @@ uint32_t MonoTempFromScreen(BlitEnv& env, const DrawMode& mode, int32_t y, int32
 
   Fifo fifo(m, env.glue.hw_info_block(), env.st.fence_word);
   // The first burst: room for the copy and a bind, the bind only when needed.
-  fifo.wait_for_room(0x24, k7);
-  fifo.give_back(4);
+  fifo.wait_for_group(0x24, 0x20, k7);
   if (hw.u32(hwinfo::kSubch7Handle) != kMemoryCopyObject) {
     fifo.wait_for_room(4, k7);
     fifo.bind(k7, kMemoryCopyObject);

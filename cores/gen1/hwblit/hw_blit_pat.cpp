@@ -29,7 +29,7 @@ void Solid(HwCall<Bits>& c, const HwBrush<Bits>& b) {
 template <int Bits>
 void Pattern(HwCall<Bits>& c, const HwBrushChoice& ch) {
   const BltRect& r = c.frame->rect;
-  WaitFor(c.fifo, 44, ch.opaque ? 36 : 40, kPatternSub);
+  c.fifo.wait_for_group(44, ch.opaque ? 36 : 40, kPatternSub);
   WritePattern(c, ch.rows, ch.fg, ch.bg_sent());
   c.fifo.write(kRopSub, 0x300, c.rop_word);
   c.fifo.write(kRectSub, 0x3FC, 0);

@@ -29,12 +29,12 @@ uint32_t Blit(HwCall<Bits>& c, const HwSource& s) {
     f.write(kSurfaceSub, Build::kOffsetFirst ? 0x308 : 0x30C, Build::kOffsetFirst ? pitch : offset);
   };
   const bool dest_surface = Build::kSurfaceForScreen || c.dest.tagged;
-  WaitFor(f, 24, dest_surface ? 24 : 16, kSurfaceSub);
+  f.wait_for_group(24, dest_surface ? 24 : 16, kSurfaceSub);
   f.bind(kSurfaceSub, kSourceSurface);
   surface(s.chip.pitch, s.chip.offset);
   f.bind(kSurfaceSub, kDestSurface);
   if (dest_surface) surface(c.dest_pitch(), c.dest_offset());
-  WaitFor(f, 32, c.blit_bound() ? 16 : 20, kBlitSub);
+  f.wait_for_group(32, c.blit_bound() ? 16 : 20, kBlitSub);
   c.bind_blit();
   f.write(kRopSub, 0x300, c.rop_word);
   f.write(kBlitSub, 0x300, XY(r.sx, r.sy));

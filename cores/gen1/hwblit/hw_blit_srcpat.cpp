@@ -31,7 +31,7 @@ template <int Bits>
 uint32_t Blit(HwCall<Bits>& c, const HwSource& s, const HwBrush<Bits>& b, const HwBrushChoice& ch) {
   const BltRect& r = c.frame->rect;
   Fifo& f = c.fifo;
-  WaitFor(f, 24, c.dest.tagged ? 24 : 16, kSurfaceSub);
+  f.wait_for_group(24, c.dest.tagged ? 24 : 16, kSurfaceSub);
   f.bind(kSurfaceSub, kSourceSurface);
   f.write(kSurfaceSub, 0x308, s.chip.pitch);
   f.write(kSurfaceSub, 0x30C, s.chip.offset);

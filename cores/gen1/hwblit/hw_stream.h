@@ -14,13 +14,6 @@ namespace kz::gen1 {
 
 inline constexpr uint16_t kDataMethod = 0x400;
 
-// A wait for `bytes` before a group that writes only `used` of them: the rest stays in the count,
-// so that the count stored back is exactly the room the chip still grants.
-inline void WaitFor(Fifo& f, uint32_t bytes, uint32_t used, uint8_t subch) {
-  f.wait_for_room(bytes, subch);
-  f.give_back(bytes - used);
-}
-
 // The dwords in bursts of the first size while that many remain, then of the next size, and so
 // on; the burst of k dwords goes to 0x400 to 0x400 + 4(k - 1) after a wait for 4k bytes. The last
 // size repeats until nothing is left (sizes end with 1 unless the count is known to divide).
@@ -46,7 +39,7 @@ inline void SendUploadRow(Fifo& f, uint8_t subch, const uint32_t* d, size_t n, u
     return;
   }
   if (i == n) return;
-  WaitFor(f, 32, uint32_t(4 * (n - i)), subch);
+  f.wait_for_group(32, uint32_t(4 * (n - i)), subch);
   for (; n - i >= 2; i += 2) {
     f.write(subch, kDataMethod, d[i]);
     f.write(subch, kDataMethod + 4, d[i + 1]);
