@@ -116,6 +116,12 @@ bool WriteDriverValue(Registry& registry, DriverKeyKind kind, std::string_view n
   return WriteCreated(registry, DriverKeyPath(kind), name, text);
 }
 
+bool DeleteDriverValue(Registry& registry, DriverKeyKind kind, std::string_view name) {
+  KeyScope key(registry);
+  return key.Open(RegRoot::LocalMachine, DriverKeyPath(kind), RegAccess::Write) &&
+         registry.DeleteValue(key.key(), name) == ERROR_SUCCESS;
+}
+
 int32_t ReadDriverInt(Registry& registry, DriverKeyKind kind, std::string_view name) {
   std::string text;
   ReadDriverValue(registry, kind, name, text);
