@@ -33,7 +33,7 @@ std::string FormatCentringValue(const CrtcShadow& s) {
 
 std::optional<CrtcShadow> ParseCentringValue(std::string_view text) {
   std::array<int32_t, 5> v{};
-  if (!ParseFields(text, ',', 16, 0, 0xFF, v)) return std::nullopt;
+  if (!ParseFields(text, ',', NumberForm::LowerHex2, 0, 0xFF, v)) return std::nullopt;
   const auto u = [](int32_t x) { return static_cast<uint32_t>(x); };
   return CrtcShadow{u(v[0]), u(v[1]), u(v[2]), u(v[3]), u(v[4])};
 }

@@ -160,7 +160,7 @@ bool ReadDisplaySettings(Registry& registry, DisplayMode& mode) {
   std::string text;
   std::array<int32_t, 2> size{};
   const bool haveSize = QueryText(registry, key.key(), "Resolution", kValueBufferSize, text) &&
-                        ParseFields(text, ',', 10, 1, 65535, size);
+                        ParseFields(text, ',', NumberForm::Decimal, 1, 65535, size);
   if (haveSize) {
     mode.width = size[0];
     mode.height = size[1];

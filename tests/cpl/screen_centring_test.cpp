@@ -54,10 +54,10 @@ TEST_F(CentringTest, ValueNameAndFormat) {
 
 TEST_F(CentringTest, StrictReadingOfTheStoredValue) {
   EXPECT_EQ(ParseCentringValue("54,80,1f,ea,8c"), (CrtcShadow{0x54, 0x80, 0x1F, 0xEA, 0x8C}));
-  EXPECT_EQ(ParseCentringValue("54,80,1F,EA,8C"), (CrtcShadow{0x54, 0x80, 0x1F, 0xEA, 0x8C}));
+  // Only what "%02x" writes: two lower-case digits a byte.
   for (const char* bad : {"", "54,80,1f,ea", "54,80,1f,ea,8c,00", "54,80,1f,ea,18c",
                           "54,80,1f,ea,8c,", "54, 80,1f,ea,8c", "54;80;1f;ea;8c", "54,80,1f,ea,zz",
-                          "-1,80,1f,ea,8c"})
+                          "-1,80,1f,ea,8c", "54,80,1F,EA,8C", "54,80,f,ea,8c", "54,80,01f,ea,8c"})
     EXPECT_EQ(ParseCentringValue(bad), std::nullopt) << bad;
 
   std::mt19937 random(3);
