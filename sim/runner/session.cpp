@@ -87,6 +87,7 @@ const sim::DeviceBitmap& Session::bitmap(const std::string& name) const {
 
 void Session::write_screen_png(const std::string& path) {
   sim::Rig& r = rig();
+  r.chip_idle();  // what the chip was still drawing, drawn
   const sim::HostConfig& c = r.host.config();
   sim::LinearMemory& mem = r.m.mem;
   // The palette of an 8-bit screen: the core's HwColorTable once set up, else a grey ramp.
