@@ -70,53 +70,56 @@ bool split_words(const std::string& raw, std::vector<Word>& words) {
 
 }  // namespace
 
+std::optional<Line> parse_line(std::string raw, int n, std::vector<std::string>& errors) {
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  const std::string where = "line " + std::to_string(n) + ": ";
+  std::vector<Word> words;
+  if (!split_words(raw, words)) {
+    errors.push_back(where + "a quote is not closed");
+    return std::nullopt;
+  }
+  Line line;
+  line.number = n;
+  line.text = raw;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const bool blank = words[i].text.find_first_of(" \t#\"") != std::string::npos || words[i].text.empty();
+    line.code += (i ? " " : "") + (blank ? "\"" + words[i].text + "\"" : words[i].text);
+  }
+  std::set<std::string> keys;
+  bool bad = false;
+  for (const Word& word : words) {
+    const std::string& w = word.text;
+    if (line.name.empty()) {
+      line.name = w;
+      continue;
+    }
+    Token t;
+    if (word.eq == std::string::npos) {
+      t.value = w;
+    } else {
+      t.key = w.substr(0, word.eq);
+      t.value = w.substr(word.eq + 1);
+      if (t.key.empty() || t.value.empty()) {
+        errors.push_back(where + "'" + w + "' is not key=value");
+        bad = true;
+      } else if (!keys.insert(t.key).second) {
+        errors.push_back(where + t.key + " is given twice");
+        bad = true;
+      }
+    }
+    line.args.push_back(t);
+  }
+  if (line.name.empty() || bad) return std::nullopt;
+  return line;
+}
+
 std::vector<Line> parse_script(const std::string& text, std::vector<std::string>& errors) {
   std::vector<Line> out;
   std::istringstream in(text);
   std::string raw;
   int n = 0;
-  while (std::getline(in, raw)) {
-    ++n;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const std::string where = "line " + std::to_string(n) + ": ";
-    std::vector<Word> words;
-    if (!split_words(raw, words)) {
-      errors.push_back(where + "a quote is not closed");
-      continue;
-    }
-    Line line;
-    line.number = n;
-    line.text = raw;
-    for (size_t i = 0; i < words.size(); ++i) {
-      const bool blank = words[i].text.find_first_of(" \t#\"") != std::string::npos || words[i].text.empty();
-      line.code += (i ? " " : "") + (blank ? "\"" + words[i].text + "\"" : words[i].text);
-    }
-    std::set<std::string> keys;
-    bool bad = false;
-    for (const Word& word : words) {
-      const std::string& w = word.text;
-      if (line.name.empty()) {
-        line.name = w;
-        continue;
-      }
-      Token t;
-      if (word.eq == std::string::npos) {
-        t.value = w;
-      } else {
-        t.key = w.substr(0, word.eq);
-        t.value = w.substr(word.eq + 1);
-        if (t.key.empty() || t.value.empty()) {
-          errors.push_back(where + "'" + w + "' is not key=value");
-          bad = true;
-        } else if (!keys.insert(t.key).second) {
-          errors.push_back(where + t.key + " is given twice");
-          bad = true;
-        }
-      }
-      line.args.push_back(t);
-    }
-    if (!line.name.empty() && !bad) out.push_back(std::move(line));
-  }
+  while (std::getline(in, raw))
+    if (std::optional<Line> l = parse_line(raw, ++n, errors)) out.push_back(std::move(*l));
   return out;
 }
 

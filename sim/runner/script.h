@@ -27,6 +27,8 @@ struct Line {
 // (an '=' without a key, a key given twice, a quote left open) is reported in `errors` as
 // "line N: ...".
 std::vector<Line> parse_script(const std::string& text, std::vector<std::string>& errors);
+// One line of a script, its number `n`; nothing for an empty, comment-only or bad line.
+std::optional<Line> parse_line(std::string raw, int n, std::vector<std::string>& errors);
 
 std::optional<int64_t> parse_number(const std::string& s);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <ostream>
 #include <stdexcept>
 
@@ -31,7 +32,10 @@ Session::Session(Options opts, std::ostream& out) : opts_(std::move(opts)), out_
   cfg_.bpp = uint8_t(c->bits);
 }
 
-Session::~Session() { unload(); }
+Session::~Session() {
+  unload();
+  if (spool_) std::fclose(spool_);
+}
 
 void Session::choose_core(const std::string& name) {
   if (opts_.core_given) return;  // the command line's choice wins
@@ -75,10 +79,17 @@ void Session::unload() {
 void Session::begin_line(int number, const std::string& text) {
   line_ = number;
   line_text_ = text;
-  if (!keep_log_) return;
-  const size_t at = rig_ ? rig_->fifo.log().events().size() : 0;
-  if (!marks_.empty() && marks_.back().event == at) marks_.pop_back();  // that line wrote nothing
-  marks_.push_back({at, number, text});
+}
+
+void Session::end_line() {
+  if (!keep_log_ || !rig_ || rig_->fifo.log().events().empty()) return;
+  if (!spool_ && !(spool_ = std::tmpfile())) throw std::runtime_error("cannot open a file for the command log");
+  std::ostringstream o;
+  write_events(o, 0);
+  const std::string text = o.str();
+  if (std::fwrite(text.data(), 1, text.size(), spool_) != text.size())
+    throw std::runtime_error("cannot write the command log's file");
+  rig_->fifo.log().clear();
 }
 
 void Session::keep_log(bool keep) {
@@ -123,7 +134,7 @@ const sim::DeviceBitmap& Session::bitmap(const std::string& name) const {
 }
 
 void Session::settle() {
-  if (rig_) rig_->engine.complete_pending();
+  if (rig_) rig_->chip_idle();
 }
 
 void Session::write_png(const std::string& name, const std::string& path) {
@@ -174,39 +185,58 @@ void Session::write_png(const std::string& name, const std::string& path) {
   note((name == "screen" ? std::string("screen") : "bitmap " + name) + " written to " + path);
 }
 
-void Session::write_log(const std::string& path, size_t from) {
-  sim::Rig& r = rig();
-  if (!keep_log_) throw std::runtime_error("internal: the command log was not kept");
-  std::ofstream f;
-  std::ostream* o = &out_;
-  if (path != "-") {
-    f.open(path);
-    if (!f) throw std::runtime_error("cannot write " + path);
-    o = &f;
-  }
-  const auto& events = r.fifo.log().events();
-  size_t mark = 0;
+void Session::write_events(std::ostream& o, size_t from) const {
+  const auto& events = rig_->fifo.log().events();
+  if (from >= events.size()) return;
+  if (line_) o << "# line " << line_ << ": " << line_text_ << "\n";
   for (size_t i = from; i < events.size(); ++i) {
-    // The line whose writes these are, once, before its first event written here.
-    size_t m = mark;
-    while (m < marks_.size() && marks_[m].event <= i) ++m;
-    if (m != mark) {
-      const LineMark& lm = marks_[m - 1];
-      *o << "# line " << lm.number << ": " << lm.text << "\n";
-      mark = m;
-    }
+    o << sim::to_string(events[i]);
     const std::string name = sim::describe_gen1(events[i]);
-    *o << sim::to_string(events[i]);
-    if (!name.empty()) *o << "  # " << name;
-    *o << "\n";
+    if (!name.empty()) o << "  # " << name;
+    o << "\n";
   }
-  if (path != "-") note("command log written to " + path);
+}
+
+std::ostream& Session::open_log(const std::string& path, std::ofstream& file) {
+  rig();
+  if (!keep_log_) throw std::runtime_error("internal: the command log was not kept");
+  if (path == "-") return out_;
+  file.open(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot write " + path);
+  return file;
+}
+
+void Session::write_log(const std::string& path) {
+  std::ofstream f;
+  std::ostream& o = open_log(path, f);
+  if (spool_) {
+    std::fflush(spool_);
+    std::rewind(spool_);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, spool_)) > 0;) o.write(buf, std::streamsize(n));
+    std::fseek(spool_, 0, SEEK_END);
+  }
+  write_events(o, 0);
+  if (path != "-") {
+    if (!f.flush()) throw std::runtime_error("cannot write " + path);
+    note("command log written to " + path);
+  }
+}
+
+void Session::write_line_log(const std::string& path, size_t from) {
+  std::ofstream f;
+  std::ostream& o = open_log(path, f);
+  write_events(o, from);
+  if (path != "-") {
+    if (!f.flush()) throw std::runtime_error("cannot write " + path);
+    note("command log written to " + path);
+  }
 }
 
 void Session::clear_log() {
   rig().fifo.log().clear();
-  marks_.clear();
-  if (line_) marks_.push_back({0, line_, line_text_});
+  if (spool_) std::fclose(spool_);
+  spool_ = nullptr;
 }
 
 }  // namespace kz::runner

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -47,9 +48,11 @@ class Session {
   int generation() const;   // 1 or 2
   const std::string& core_name() const { return opts_.core; }
 
-  // The script line that runs now: results are printed with its number, and the command log
-  // marks where its writes begin.
+  // The script line that runs now: results are printed with its number, and its writes in the
+  // command log are headed by it. end_line moves the line's part of the log out of memory (into
+  // a temporary file), so that a long script runs in memory that does not grow with it.
   void begin_line(int number, const std::string& text);
+  void end_line();
   // Whether the chip's command log is kept (a run that writes no log keeps none).
   void keep_log(bool keep);
 
@@ -80,20 +83,20 @@ class Session {
   // The screen, or a memory or device bitmap by name, as a PNG.
   void write_png(const std::string& bitmap, const std::string& path);
   void write_screen_png(const std::string& path) { write_png("screen", path); }
-  // The chip's command log from event `from` on (all of it by default), each script line's
-  // writes headed by the line, methods named where the chip's models know them.
-  void write_log(const std::string& path, size_t from = 0);
+  // The chip's command log so far, each script line's writes headed by the line, methods named
+  // where the chip's models know them; `-` is standard output.
+  void write_log(const std::string& path);
+  // The current line's writes from its event `from` on (an index into the rig's log).
+  void write_line_log(const std::string& path, size_t from);
   void clear_log();
 
  private:
   void load();
   void unload();
 
-  struct LineMark {
-    size_t event;  // the first event of the line
-    int number;
-    std::string text;
-  };
+  // Writes the current line's events from `from` on, headed by the line.
+  void write_events(std::ostream& o, size_t from) const;
+  std::ostream& open_log(const std::string& path, std::ofstream& file);
 
   Options opts_;
   std::ostream& out_;
@@ -107,7 +110,7 @@ class Session {
   int line_ = 0;
   std::string line_text_;
   bool keep_log_ = true;
-  std::vector<LineMark> marks_;
+  std::FILE* spool_ = nullptr;  // the log of the lines before this one
   std::map<std::string, sim::DeviceBitmap> bitmaps_;
   std::map<std::string, sim::MemoryBitmap> memory_bitmaps_;
   std::map<std::string, sim::FarPtr16> brushes_;
