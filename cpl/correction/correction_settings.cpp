@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cpl/driver/driver_registry.h"
-#include "cpl/correction/palette_library.h"
+#include "cpl/palette/palette_library.h"
 #include "cpl/driver/strict_parse.h"
 
 namespace kz::cpl {

@@ -130,6 +130,13 @@ class NoDrawing final : public Drawing {
   ColorRef DeviceColour(DeviceContext, ColorRef colour) override { return colour; }
   PixelImage ReadPixels(DeviceContext, int32_t, int32_t, int32_t, int32_t) override { return {}; }
   void WritePixels(DeviceContext, int32_t, int32_t, const PixelImage&) override {}
+  void FillRect(DeviceContext, const Rect&, ColorRef) override {}
+  void FrameRect(DeviceContext, const Rect&, ColorRef) override {}
+  void Line(DeviceContext, Point, Point, ColorRef) override {}
+  void Ellipse(DeviceContext, const Rect&, ColorRef, ColorRef) override {}
+  ColorRef ScreenPixel(int32_t, int32_t) override { return 0; }
+  Rect WindowRect(WindowHandle) override { return {}; }
+  Point ScreenToClient(WindowHandle, Point screen) override { return screen; }
 };
 
 class NoDebugger final : public DebugOutput {

@@ -110,6 +110,13 @@ class Win32Drawing final : public Drawing {
   PixelImage ReadPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width,
                         int32_t height) override;
   void WritePixels(DeviceContext dc, int32_t x, int32_t y, const PixelImage& image) override;
+  void FillRect(DeviceContext dc, const Rect& rect, ColorRef colour) override;
+  void FrameRect(DeviceContext dc, const Rect& rect, ColorRef colour) override;
+  void Line(DeviceContext dc, Point from, Point to, ColorRef colour) override;
+  void Ellipse(DeviceContext dc, const Rect& box, ColorRef fill, ColorRef pen) override;
+  ColorRef ScreenPixel(int32_t x, int32_t y) override;
+  Rect WindowRect(WindowHandle window) override;
+  Point ScreenToClient(WindowHandle window, Point screen) override;
 
  private:
   const HINSTANCE& instance_;
