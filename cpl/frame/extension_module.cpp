@@ -21,7 +21,7 @@ bool DriverTooOld(const ProductVersion3& v) {
 }  // namespace
 
 ExtensionModule::ExtensionModule(const Platform& platform)
-    : platform_(platform), driver_(platform) {
+    : platform_(platform), driver_(platform), palette_(platform_.ports, platform_.debug) {
   for (size_t row = 0; row < kPageRows; ++row) pageHandlers_[row] = PageTable()[row].makeHandler();
 }
 

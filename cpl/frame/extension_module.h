@@ -14,6 +14,7 @@
 #include "cpl/driver/display_driver.h"
 #include "cpl/frame/page_handler.h"
 #include "cpl/frame/page_table.h"
+#include "cpl/palette/palette_library.h"
 #include "cpl/platform/platform.h"
 #include "cpl/platform/window_procedure.h"
 
@@ -79,6 +80,11 @@ class ExtensionModule final : private WindowProcedure {
   const Platform& platform() const { return platform_; }
   DisplayDriver& driver() { return driver_; }
   CorrectionState& correction() { return correction_; }
+  PaletteLibrary& palette() { return palette_; }
+  // The on/off flag of a correction page, as the card-information page shows it.
+  void SetCorrectionOn(Correction which, int32_t on) {
+    (which == Correction::Gamma ? gammaOn_ : chromaOn_) = on;
+  }
   ModuleHandle instance() const { return instance_; }
   PageHandle PageHandleAt(size_t slot) const { return pageHandles_[slot]; }
   // The handler of page-table row `row`, which lives as long as the module.
@@ -102,6 +108,7 @@ class ExtensionModule final : private WindowProcedure {
   Platform platform_;
   DisplayDriver driver_;
   CorrectionState correction_;
+  PaletteLibrary palette_;
   int32_t liveObjects_ = 0;
   uint32_t livePages_ = 0;  // raised and lowered by the sheet for every page it holds
   ModuleHandle instance_ = nullptr;

@@ -1,5 +1,6 @@
 #include "cpl/frame/page_table.h"
 
+#include "cpl/correction/correction_page.h"
 #include "cpl/pages/card_page.h"
 #include "cpl/pages/monitor_page.h"
 #include "cpl/pages/tv_page.h"
@@ -21,8 +22,10 @@ const std::array<PageRow, kPageRows>& PageTable() {
   static const std::array<PageRow, kPageRows> kTable = {{
       {101, PageKind::CardInformation, Make<CardPage>},
       {102, PageKind::MonitorControl, Make<MonitorPage>},
-      {175, PageKind::DesktopGamma, DefaultPage},
-      {180, PageKind::VideoChroma, DefaultPage},
+      {175, PageKind::DesktopGamma,
+       [] { return std::unique_ptr<PageHandler>(new CorrectionPage(Correction::Gamma)); }},
+      {180, PageKind::VideoChroma,
+       [] { return std::unique_ptr<PageHandler>(new CorrectionPage(Correction::Chroma)); }},
       {103, PageKind::VirtualDesktop, DefaultPage},
       {105, PageKind::HardwareAcceleration, DefaultPage},
       {204, PageKind::TvOutput, Make<TvPage>},
