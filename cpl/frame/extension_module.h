@@ -60,6 +60,10 @@ class ExtensionModule final : private WindowProcedure {
   // when it did.
   bool CreateExtensionPages(uint32_t& count);
 
+  // A page of page-table row `row` titled with string `titleId`, created as the edition creates
+  // its own: the way a test harness reaches the rows this edition does not create.
+  PageHandle MakePage(size_t row, uint16_t titleId);
+
   // The procedure of the hidden window.
   intptr_t HiddenWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
                             intptr_t lParam);
@@ -101,7 +105,7 @@ class ExtensionModule final : private WindowProcedure {
   intptr_t HandleMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                          intptr_t lParam) override;
   void CreateHiddenWindow();
-  void CreatePage(size_t slot, const PageRow& row, size_t rowIndex, uint16_t titleId);
+  void CreatePage(size_t slot, size_t rowIndex, uint16_t titleId);
   bool IsMessage(uint32_t message, RegisteredMessage which) const;
   void SendDisplayChange(PageKind kind);
 
