@@ -284,7 +284,8 @@ template <int Bits>
 uint32_t TextCall<Bits>::word(const TextState::Glyph& gl, uint32_t k) const {
   const uint32_t at = 4 * k;
   if (at + 4 <= gl.bytes) return mem_.read32(gl.bits + at);
-  // The last dword of a glyph that ends where its segment does: the bytes past it read as 0.
+  // The last dword of a glyph: bytes past the glyph's own are sent as 0 (nothing outside the glyph
+  // is read; the chip does not draw those bits).
   uint32_t v = 0;
   for (uint32_t b = 0; at + b < gl.bytes; ++b) v |= uint32_t(mem_.read8(gl.bits + at + b)) << 8 * b;
   return v;
