@@ -100,6 +100,7 @@ class TextBoard : public BlitBoard {
 
   // All of video memory.
   std::vector<uint8_t> vram() {
+    rig().chip_idle();
     const uint32_t n = host().config().vram_size;
     std::vector<uint8_t> v(n);
     mem().read_block(host().vram_base(), v.data(), n);

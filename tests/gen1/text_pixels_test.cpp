@@ -1,7 +1,7 @@
 // ExtTextOut's pixels against the tests' own renderer: random strings, positions, clips, colours,
 // background modes and character spacing, in the fonts of fonts/ and in random fonts and glyph
 // sets, on the screen and on device bitmaps in video memory, in every build and under every FIFO
-// policy. All of video memory must be what the renderer says.
+// and drawing policy. All of video memory must be what the renderer says.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -75,8 +75,12 @@ TEST_P(Depths, FontTextMatchesTheReference) {
   const sim::ChannelFifo::Policy policies[] = {sim::ChannelFifo::Policy::Generous,
                                                sim::ChannelFifo::Policy::Stingy,
                                                sim::ChannelFifo::Policy::Random};
+  const sim::ChannelFifo::Drawing drawing[] = {sim::ChannelFifo::Drawing::Lazy,
+                                               sim::ChannelFifo::Drawing::Eager,
+                                               sim::ChannelFifo::Drawing::Random};
   for (int iter = 0; iter < 120; ++iter) {
     b.rig().fifo.set_policy(policies[iter % 3], uint32_t(iter));
+    b.rig().fifo.set_drawing(drawing[iter / 3 % 3]);
     std::vector<uint8_t> file;
     switch (iter % 4) {
       case 0: file = FontFile(kFixedFont); break;
@@ -117,6 +121,7 @@ TEST_P(Depths, GlyphSetTextMatchesTheReference) {
   for (int iter = 0; iter < 100; ++iter) {
     b.rig().fifo.set_policy(iter % 2 ? sim::ChannelFifo::Policy::Random : sim::ChannelFifo::Policy::Stingy,
                             uint32_t(iter));
+    b.rig().fifo.set_drawing(iter % 3 ? sim::ChannelFifo::Drawing::Random : sim::ChannelFifo::Drawing::Lazy);
     sim::GlyphSetSpec spec;
     if (iter % 5 == 0) {
       spec = sim::glyph_set_from_font(FontFile(iter % 10 ? kFixedFont : kProportionalFont));

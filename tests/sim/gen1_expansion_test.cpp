@@ -34,9 +34,11 @@ struct Board {
   }
   uint32_t at(int x, int y) const { return rig.host.vram_base() + uint32_t(y) * rig.host.pitch() + uint32_t(x) * (Bits / 8); }
   uint32_t get(int x, int y) {
+    rig.chip_idle();
     return Bits == 8 ? mem.read8(at(x, y)) : Bits == 16 ? mem.read16(at(x, y)) : mem.read32(at(x, y));
   }
   void put(int x, int y, uint32_t v) {
+    rig.chip_idle();
     if (Bits == 8) mem.write8(at(x, y), uint8_t(v));
     else if (Bits == 16) mem.write16(at(x, y), uint16_t(v));
     else mem.write32(at(x, y), v);
