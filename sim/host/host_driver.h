@@ -117,6 +117,21 @@ class HostDriver {
   void define_routines();
   uint16_t push_frame(Regs& r, const FrameArgs& args);
   void reload_host_stack(Regs& r, uint32_t expected_sp);
+  void clobber(Regs& r, int routine);
+  void check_routine_stack(const Regs& r, int routine) const;
+  // The host's stack pointer at the call into the core in progress (0: none), for the lifetime of
+  // the call; a nested call puts the outer one's back.
+  class CallInProgress {
+   public:
+    CallInProgress(uint32_t& slot, uint32_t sp) : slot_(slot), outer_(slot) { slot_ = sp; }
+    ~CallInProgress() { slot_ = outer_; }
+    CallInProgress(const CallInProgress&) = delete;
+    CallInProgress& operator=(const CallInProgress&) = delete;
+
+   private:
+    uint32_t& slot_;
+    uint32_t outer_;
+  };
   // Far-calls a row directly on the host's stack (slots 1 and 2).
   uint32_t call_row_far(int slot, Regs& r);
   // Far-calls row 46 for the given slot address from the host's stack as r holds it.
@@ -133,6 +148,8 @@ class HostDriver {
   uint32_t hw_info_ = 0, data_area_ = 0, host_shared_ = 0;
   uint16_t last_frame_ = 0;
   std::map<uint16_t, uint32_t> checks_;
+  uint32_t call_sp_ = 0;
+  uint32_t scramble_ = 0x2545F491;
   std::vector<HostRoutineCall> routine_calls_;
 };
 

@@ -39,7 +39,7 @@ bool on_chip(Session& s, uint32_t header) {
   sim::Rig& r = s.rig();
   if (header == r.host.screen_header().dword()) return true;
   const sim::FarPtr16 p = sim::FarPtr16::from_dword(header);
-  const uint32_t lin = r.m.desc.linear(p, de::kSize);
+  const uint32_t lin = r.m.desc.linear(p, de::kSize, sim::Access::Read);
   return r.m.mem.read16(lin + de::kType) == de::kTypeValue &&
          r.m.mem.read32(lin + de::kReserved1) == r.host.config().vram_tag;
 }
@@ -195,6 +195,7 @@ std::vector<Command> blit_commands() {
              .sw(int16_t(a.num("sx"))).sw(int16_t(a.num("sy"))).sw(int16_t(a.num("width")))
              .sw(int16_t(a.num("height"))).d(uint32_t(rop) << 16).ptr(brush).ptr(dm);
          const uint32_t result = slot == 12 ? r.host.call_near(12, f) : r.host.call(slot, f);
+         r.host.heap().free_selector(dm.sel);  // the drawing mode lived for this call only
          s.report("bitblt slot " + std::to_string(slot), result);
        }},
   };

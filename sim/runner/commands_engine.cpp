@@ -11,7 +11,8 @@ namespace {
 
 template <class Call>
 void run_engine_slot(Session& s, const Args& a, const std::string& what, Call call) {
-  const size_t from = s.rig().fifo.log().events().size();
+  s.rig();
+  const size_t from = s.log_mark();
   s.report(what, call(s.rig().host));
   if (a.has("log")) s.write_log(a.text("log"), from);
 }

@@ -180,6 +180,7 @@ std::vector<Command> protocol_commands() {
                          (unsigned long long)r.m.mem.read64(record + 8),
                          (unsigned long long)r.m.mem.read64(record + 16));
            s.out() << buf;
+           r.host.heap().free_selector(in.record_selector);
          }
        }},
       {"slot",
@@ -219,7 +220,7 @@ std::vector<Command> protocol_commands() {
        "Writes the chip's command log so far: one method write, free-space read, fence or notification a line.",
        [](Session& s, const Args& a) { s.write_log(a.text("file")); }},
       {"clear-log", {}, "Forgets the chip's command log so far.",
-       [](Session& s, const Args&) { s.rig().fifo.log().clear(); }},
+       [](Session& s, const Args&) { s.clear_log(); }},
   };
 }
 

@@ -18,5 +18,7 @@ struct RunOptions {
 
 // Returns the process exit code: 0 done, 1 a call failed, 2 the script is not valid.
 int run_script(const std::string& text, const RunOptions& opts, std::ostream& out, std::ostream& err);
+// Checks the lines, then runs them in a session that may have run others before; the same codes.
+int run_lines(Session& s, const std::string& text, std::ostream& err);
 
 }  // namespace kz::runner

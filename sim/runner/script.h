@@ -25,6 +25,8 @@ struct Line {
 // Splits a script into lines; empty and comment-only lines are dropped. A line with a bad token
 // (an '=' without a key, a key given twice) is reported in `errors` as "line N: ...".
 std::vector<Line> parse_script(const std::string& text, std::vector<std::string>& errors);
+// One line of a script, its number `n`; nothing for an empty, comment-only or bad line.
+std::optional<Line> parse_line(const std::string& raw, int n, std::vector<std::string>& errors);
 
 std::optional<int64_t> parse_number(const std::string& s);
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
@@ -31,7 +32,10 @@ Session::Session(Options opts, std::ostream& out) : opts_(std::move(opts)), out_
   choose_core(opts_.core);
 }
 
-Session::~Session() { unload(); }
+Session::~Session() {
+  unload();
+  if (spool_) std::fclose(spool_);
+}
 
 void Session::choose_core(const std::string& name) {
   if (loaded()) throw std::runtime_error("the core is already loaded; 'core' comes first");
@@ -120,6 +124,28 @@ void Session::write_screen_png(const std::string& path) {
   out_ << "screen written to " << path << "\n";
 }
 
+size_t Session::log_mark() const { return spooled_ + (rig_ ? rig_->fifo.log().events().size() : 0); }
+
+void Session::spool_log() {
+  if (!rig_) return;
+  sim::ChipLog& log = rig_->fifo.log();
+  if (log.events().empty()) return;
+  if (!spool_ && !(spool_ = std::tmpfile())) throw std::runtime_error("cannot open a file for the command log");
+  for (const sim::ChipEvent& e : log.events()) {
+    const std::string line = sim::to_string(e) + "\n";
+    std::fwrite(line.data(), 1, line.size(), spool_);
+  }
+  spooled_ += log.events().size();
+  log.clear();
+}
+
+void Session::clear_log() {
+  if (rig_) rig_->fifo.log().clear();
+  if (spool_) std::fclose(spool_);
+  spool_ = nullptr;
+  spooled_ = 0;
+}
+
 void Session::write_log(const std::string& path, size_t from) {
   sim::Rig& r = rig();
   std::ofstream f;
@@ -129,8 +155,21 @@ void Session::write_log(const std::string& path, size_t from) {
     if (!f) throw std::runtime_error("cannot write " + path);
     o = &f;
   }
+  size_t index = 0;
+  if (spool_) {
+    std::fflush(spool_);
+    std::rewind(spool_);
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, spool_)) {
+      const bool whole = std::strchr(buf, '\n') != nullptr;
+      if (index >= from) *o << buf;
+      if (whole) ++index;
+    }
+    std::fseek(spool_, 0, SEEK_END);
+  }
   const auto& events = r.fifo.log().events();
-  for (size_t i = from; i < events.size(); ++i) *o << sim::to_string(events[i]) << "\n";
+  for (size_t i = 0; i < events.size(); ++i, ++index)
+    if (index >= from) *o << sim::to_string(events[i]) << "\n";
   if (path != "-") out_ << "command log written to " << path << "\n";
 }
 

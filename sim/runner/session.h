@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -51,6 +52,12 @@ class Session {
   void write_screen_png(const std::string& path);
   // The chip's command log from event `from` on (all of it by default).
   void write_log(const std::string& path, size_t from = 0);
+  // Events logged so far (a `from` for write_log).
+  size_t log_mark() const;
+  // Moves the chip's events out of memory into the run's log file, so that a long script runs in
+  // memory that does not grow with it.
+  void spool_log();
+  void clear_log();
 
  private:
   void load();
@@ -63,6 +70,8 @@ class Session {
   void* lib_ = nullptr;
   void (*unload_fn_)() = nullptr;
   uint32_t last_result_ = 0;
+  std::FILE* spool_ = nullptr;  // the events so far, one a line
+  size_t spooled_ = 0;
   std::map<std::string, sim::DeviceBitmap> bitmaps_;
   std::map<std::string, sim::MemoryBitmap> memory_bitmaps_;
   std::map<std::string, sim::FarPtr16> brushes_;

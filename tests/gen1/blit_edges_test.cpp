@@ -56,13 +56,13 @@ TEST(HostHeaders, AreCheckedBeforeUse) {
     std::function<void(BlitBoard&, Surface&)> spoil;
   } cases[] = {
       {"pitch below the row", [](BlitBoard& b, Surface& s) {
-         b.mem().write16(b.m().desc.linear(s.header) + bm::kWidthBytes, 2);
+         b.mem().write16(b.m().desc.linear(s.header, 0, sim::Access::Read) + bm::kWidthBytes, 2);
        }},
       {"huge segments that do not end at 64 KB", [](BlitBoard& b, Surface& s) {
-         b.mem().write16(b.m().desc.linear(s.header) + bm::kFillBytes, 2);
+         b.mem().write16(b.m().desc.linear(s.header, 0, sim::Access::Read) + bm::kFillBytes, 2);
        }},
       {"bits selector short of the lines", [](BlitBoard& b, Surface& s) {
-         const uint16_t sel = b.mem().read16(b.m().desc.linear(s.header) + bm::kBits + 2);
+         const uint16_t sel = b.mem().read16(b.m().desc.linear(s.header, 0, sim::Access::Read) + bm::kBits + 2);
          b.m().desc.lookup_mut(sel)->limit = 100;
        }},
       {"header selector short of the header", [](BlitBoard& b, Surface& s) {
@@ -84,7 +84,7 @@ TEST(HostHeaders, ATaggedDibHeaderIsNeverReadThroughReserved1) {
   // A DIB-engine destination carrying VramTag: its deReserved1 is the tag, not a pointer.
   BlitBoard b(16);
   Surface s = b.make(Kind::DibTop, 4, 2, 16);
-  b.mem().write32(b.m().desc.linear(s.header) + de::kReserved1, b.rig().host.config().vram_tag);
+  b.mem().write32(b.m().desc.linear(s.header, 0, sim::Access::Read) + de::kReserved1, b.rig().host.config().vram_tag);
   BlitBoard::Call c{s.header, {}, {}, b.drawmode(2, 0, 0)};
   c.w = 4;
   c.h = 2;
@@ -202,7 +202,7 @@ TEST(SwBitBltSrc, NoSourceByteOutsideTheNeededOnesIsRead) {
   const uint16_t bits_sel = b.m().desc.allocate({.base = at + 0xFFF, .limit = 0});
   b.mem().write8(at + 0xFFF, 0x1F);
   Surface hdr = b.make(Kind::Bitmap, 8, 1, 1);
-  const uint32_t h = b.m().desc.linear(hdr.header);
+  const uint32_t h = b.m().desc.linear(hdr.header, 0, sim::Access::Read);
   b.mem().write16(h + bm::kWidthBytes, 1);
   b.mem().write32(h + bm::kBits, sim::FarPtr16{0, bits_sel}.dword());
   Surface mono = b.make(Kind::Bitmap, 8, 1, 1);

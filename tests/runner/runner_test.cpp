@@ -67,12 +67,12 @@ TEST(Runner, AFailingCallStopsWithItsLineNumber) {
 }
 
 TEST(Runner, OffscreenCallsReachSlots16To20) {
-  // Before set-up the slots are left to the host; after it the heap is disabled until slot 16:
-  // nothing is placed, and every other call answers.
+  // Before set-up nothing is placed; after it the heap is disabled until slot 16: nothing is
+  // placed, and every other call answers.
   Outcome r = run(
       "screen width=640 height=480 pitch=2048\n"
       "device-bitmap a 100 20 fill=7\n"
-      "offscreen-place a\nexpect 0xFFFFFFFF\n"
+      "offscreen-place a\nexpect 0\n"
       "setup\n"
       "offscreen-place a\nexpect 0\n"
       "offscreen-free a\nexpect 1\n"
@@ -166,3 +166,49 @@ TEST(Runner, TheMainJobScriptRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a run holds in the simulated machine and the chip model.
+struct Held {
+  size_t selectors, regions, blocks, events;
+  friend bool operator==(const Held&, const Held&) = default;
+  friend std::ostream& operator<<(std::ostream& o, const Held& h) {
+    return o << h.selectors << " selectors, " << h.regions << " regions, " << h.blocks
+             << " blocks, " << h.events << " events";
+  }
+};
+
+Held held(Session& s) {
+  kz::sim::Rig& r = s.rig();
+  return {r.m.desc.allocated(), r.m.mem.regions().size(), r.host.heap().live_blocks(),
+          r.fifo.log().events().size()};
+}
+
+}  // namespace
+
+TEST(Runner, RepeatedCallsHoldNothingMoreInTheMachine) {
+  std::ostringstream out, err;
+  Options o;
+  o.deliver_dir = KZ_DELIVERY_DIR;
+  Session s(o, out);
+  s.host_config().width = 64;
+  s.host_config().height = 48;
+  ASSERT_EQ(run_lines(s, "setup\nmemory-bitmap m 16 16\nbrush b BS_SOLID flags=1 colour=0x7C00\n"
+                         "device-bitmap d 32 32\noffscreen-init 100\noffscreen-place d\n", err), 0)
+      << err.str();
+  std::string calls;
+  for (const char* c : {"bitblt m 0 0 8 8 DSTINVERT", "bitblt m 0 0 8 8 PATCOPY brush=b",
+                        "bitblt screen 0 0 8 8 PATCOPY brush=b", "bitblt d 1 1 8 8 SRCCOPY src=m",
+                        "bitblt m 0 0 8 8 SRCCOPY src=screen", "clear-screen", "export 4 event=1",
+                        "offscreen-free d", "offscreen-place d", "offscreen-init 100", "offscreen-place d"})
+    calls += std::string(c) + "\n";
+  ASSERT_EQ(run_lines(s, calls, err), 0) << err.str();
+  const Held after_one = held(s);
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += calls;
+  ASSERT_EQ(run_lines(s, many, err), 0) << err.str();
+  EXPECT_EQ(held(s), after_one);
+  EXPECT_EQ(after_one.events, 0u);  // the log went to its file
+  EXPECT_TRUE(s.rig().host.problems().empty());
+}
