@@ -55,7 +55,8 @@ void HostDriver::build_records() {
   LinearMemory& mem = m_.mem;
   const uint32_t bytespp = cfg_.bpp / 8;
 
-  // The screen's DIBENGINE header; deDriverReserved holds the distance to HostInitBlock.
+  // The screen's DIBENGINE header; the low word of deDriverReserved holds the distance to
+  // HostInitBlock, the high word something of the host's own.
   const uint32_t h = screen_header_linear();
   mem.write16(h + de::kType, de::kTypeValue);
   mem.write16(h + de::kWidth, cfg_.width);
@@ -68,7 +69,7 @@ void HostDriver::build_records() {
   mem.write32(h + de::kBitsOffset, layout::kVram);
   mem.write16(h + de::kBitsSelector, kFlatDataSelector);
   mem.write16(h + de::kVersion, de::kVersionValue);
-  mem.write32(h + de::kDriverReserved, layout::kInitBlockDistance);
+  mem.write32(h + de::kDriverReserved, uint32_t(cfg_.driver_reserved_high) << 16 | layout::kInitBlockDistance);
 
   // HostInitBlock.
   const uint32_t b = init_block_linear();

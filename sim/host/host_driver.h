@@ -29,6 +29,8 @@ struct HostConfig {
   bool colour_entries = true;  // HostInitBlock +0x38 names 256 colour entries (else 0)
   uint16_t host_locals = 0x20; // bytes between a HostFrame and the stack pointer at a call
   uint16_t stack_top = 0xFFF0; // host stack pointer between calls
+  // The high word of the screen header's deDriverReserved, which only the host reads.
+  uint16_t driver_reserved_high = 0xA5C3;
 };
 
 struct HostRoutineCall {
@@ -109,6 +111,10 @@ class HostDriver {
   const std::vector<HostRoutineCall>& routine_calls() const { return routine_calls_; }
   void clear_routine_calls() { routine_calls_.clear(); }
 
+  // What the real host may vary from one bitmap to the next (where the bits start in their
+  // block, which form of the bits pointer a DIB header uses): a different answer per call.
+  uint32_t next_variation() { return variation_++; }
+
   // Everything the host can find wrong: its memory manager's accounting.
   std::vector<std::string> problems() const { return heap_.problems(); }
 
@@ -149,6 +155,7 @@ class HostDriver {
   uint16_t last_frame_ = 0;
   std::map<uint16_t, uint32_t> checks_;
   uint32_t call_sp_ = 0;
+  uint32_t variation_ = 1;
   uint32_t scramble_ = 0x2545F491;
   std::vector<HostRoutineCall> routine_calls_;
 };

@@ -80,11 +80,63 @@ TEST(HostHeaders, AreCheckedBeforeUse) {
   }
 }
 
+// The host varies what a real host may: where the bits start in their block, which form of the
+// bits pointer a DIB header uses, the selectors' bases, the high word of the screen header's
+// deDriverReserved. The core's readers find every bitmap's bits; readers that take shortcuts do
+// not.
+TEST(HostHeaders, TheHostsVariationsCatchShortcutReaders) {
+  BlitBoard b(16);
+  sim::Machine& m = b.m();
+  auto bits_base = [&](uint16_t sel) { return sel && m.desc.lookup(sel) ? m.desc.lookup(sel)->base : 0; };
+  // Line 0 (the first line of the buffer) as a shortcut reader finds it; 0 for no pointer.
+  auto offset_ignored = [&](uint32_t h, bool dib) {
+    return dib ? bits_base(m.mem.read16(h + de::kBitsSelector) ? m.mem.read16(h + de::kBitsSelector)
+                                                               : m.mem.read16(h + de::kReserved1 + 2))
+               : bits_base(m.mem.read16(h + bm::kBits + 2));
+  };
+  auto far_form_ignored = [&](uint32_t h, bool dib) {
+    if (!dib) return bits_base(m.mem.read16(h + bm::kBits + 2)) + m.mem.read16(h + bm::kBits);
+    const uint16_t sel = m.mem.read16(h + de::kBitsSelector);
+    return sel ? bits_base(sel) + m.mem.read32(h + de::kBitsOffset) : 0;
+  };
+  int offset_misses = 0, form_misses = 0, unaligned = 0;
+  for (const Kind kind : {Kind::Bitmap, Kind::DibTop, Kind::DibBottom}) {
+    for (int i = 0; i < 4; ++i) {
+      const Surface s = b.make(kind, 5 + i, 3, 16);
+      const bool dib = kind != Kind::Bitmap;
+      const uint32_t first = kind == Kind::DibBottom ? s.line(s.h - 1) : s.line(0);
+      const std::optional<MemSurface> core = ReadMemSurface(m, s.header, true, 0);
+      ASSERT_TRUE(core);
+      EXPECT_EQ(core->line(kind == Kind::DibBottom ? s.h - 1 : 0), first);
+      const uint32_t h = m.desc.linear(s.header, bm::kSize, sim::Access::Read);
+      offset_misses += offset_ignored(h, dib) != first;
+      form_misses += far_form_ignored(h, dib) != first;
+      unaligned += (first - core->bits) % 4096 != 0;
+    }
+  }
+  EXPECT_GT(offset_misses, 0);
+  EXPECT_GT(form_misses, 0);
+  EXPECT_GT(unaligned, 0);
+  // The screen header's deDriverReserved: only its low word is the distance to HostInitBlock.
+  const uint32_t reserved = b.mem().read32(b.rig().host.screen_header_linear() + de::kDriverReserved);
+  EXPECT_NE(reserved >> 16, 0u);
+  EXPECT_FALSE(m.desc.covers(b.rig().host.data_segment(),
+                             b.rig().host.screen_header().off + reserved, 4));
+  EXPECT_EQ(b.hw(hwinfo::kScreenHeader), b.rig().host.screen_header().dword());  // set up all the same
+}
+
 TEST(HostHeaders, ATaggedDibHeaderIsNeverReadThroughReserved1) {
   // A DIB-engine destination carrying VramTag: its deReserved1 is the tag, not a pointer.
   BlitBoard b(16);
   Surface s = b.make(Kind::DibTop, 4, 2, 16);
-  b.mem().write32(b.m().desc.linear(s.header, 0, sim::Access::Read) + de::kReserved1, b.rig().host.config().vram_tag);
+  const uint32_t h = b.m().desc.linear(s.header, 0, sim::Access::Read);
+  // The bits named through deBitsSelector:deBitsOffset, whichever form the host chose.
+  const sim::FarPtr16 far = sim::FarPtr16::from_dword(b.mem().read32(h + de::kReserved1));
+  if (far.sel) {
+    b.mem().write32(h + de::kBitsOffset, far.off);
+    b.mem().write16(h + de::kBitsSelector, far.sel);
+  }
+  b.mem().write32(h + de::kReserved1, b.rig().host.config().vram_tag);
   BlitBoard::Call c{s.header, {}, {}, b.drawmode(2, 0, 0)};
   c.w = 4;
   c.h = 2;
@@ -98,6 +150,7 @@ TEST(Refusals, AsTheEntriesAnswer) {
   Surface dst = b.make(Kind::Bitmap, 8, 8, 16);
   Surface mono = b.make(Kind::Bitmap, 8, 8, 1);
   Surface other = b.make(Kind::Bitmap, 8, 8, 8);
+  Surface four = b.make(Kind::Bitmap, 8, 8, 4);
   const sim::FarPtr16 dm = b.drawmode(2, 0, 0);
   RefBrush solid;
   solid.flags = 1;
@@ -127,6 +180,9 @@ TEST(Refusals, AsTheEntriesAnswer) {
       {"empty pattern", 10, {dst.header, {}, {}, dm, 9, 0, 0, 0, 4, 4, 0xF0}, 1},
       {"no source first", 11, {dst.header, {}, {}, dm, 0, 0, 0, 0, 0, 0, 0xB8}, 0},
       {"source and no brush", 11, {dst.header, dst.header, {}, dm, 0, 0, 0, 0, 4, 4, 0xB8}, 0},
+      {"no brush before the source's depth", 11, {dst.header, four.header, {}, dm, 0, 0, 0, 0, 4, 4, 0xB8}, 0},
+      {"source depth after the brush", 11, {dst.header, four.header, brush, dm, 0, 0, 0, 0, 4, 4, 0xB8},
+       kDeclined},
       {"source and hollow", 11,
        {dst.header, dst.header, b.brush(hollow).ptr, dm, 0, 0, 0, 0, 4, 4, 0xB8}, 0},
       {"slot 8 no-op", 8, {dst.header, {}, {}, dm, 0, 0, 0, 0, 4, 4, 0xAA}, 1},
@@ -253,6 +309,15 @@ TEST(SwBitBltPat, BrushAlignmentAndMonochromeModes) {
   t.drawmode = b.drawmode(2, 0x1234, 0);
   ASSERT_EQ(b.blt(10, t), 1u);
   EXPECT_EQ(b.get(s, 0, 0), 0x1234u);
+  // Both colours bkColor: the 1 bits are left and the 0 bits still get the brush's +0x0A.
+  hatch.bg = 0x1234;
+  t.brush = b.brush(hatch).ptr;
+  t.drawmode = b.drawmode(1, 0x1234, 0);
+  for (int x = 0; x < 8; ++x) b.put(s, x, 0, 0x0001);
+  ASSERT_EQ(b.blt(10, t), 1u);
+  EXPECT_EQ(b.get(s, 0, 0), 0x0001u);
+  EXPECT_EQ(b.get(s, 7, 0), 0x1234u);
+  t.brush = hb;
   // PATINVERT under TRANSPARENT leaves a pixel whose result would be bkColor.
   b.put(s, 0, 0, 0x1234 ^ 0x0042);
   t.drawmode = b.drawmode(1, 0x0042, 0);
