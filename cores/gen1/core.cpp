@@ -24,6 +24,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
     : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)),
       offscreen_(glue_, offscreen_params(D::kShift)), heap_(glue_) {
   offscreen_.set_clip_reset([this] { offscreen_reset_clip(glue_.machine(), glue_.hw_info_block()); });
+  offscreen_.set_chip_wait([this] { offscreen_wait_chip(glue_.machine(), glue_.hw_info_block()); });
   offscreen_.set_engine_ready([this] { return engine_.ready; });
   offscreen_.install(glue_);
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });

@@ -1,76 +1,108 @@
 #include "sim/runner/runner.h"
 
 #include <exception>
-#include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "sim/runner/command.h"
+#include "sim/runner/plan.h"
 
 namespace kz::runner {
 
 namespace {
 
-// Calls use(line, command, args) for every line of the script that parses and binds, and collects
-// the errors of the others; stops when use answers false.
-template <class Use>
-bool each_line(const Registry& reg, const std::string& text, std::vector<std::string>& errors, Use&& use) {
-  int n = 0;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::optional<Line> l = parse_line(text.substr(at, end - at), ++n, errors);
-    at = end + 1;
+// Calls use(line, command, args) for every line of the script that parses and binds, and reports
+// the others through `error`; stops when use answers false. Lines are read one at a time, so that
+// what a run holds besides the script's text does not grow with the script.
+template <class Use, class Error>
+void each_line(const Registry& reg, const std::string& text, Error&& error, Use&& use) {
+  std::istringstream in(text);
+  std::string raw;
+  std::vector<std::string> errors;
+  for (int n = 1; std::getline(in, raw); ++n) {
+    errors.clear();
+    const std::optional<Line> l = parse_line(raw, n, errors);
+    for (const auto& e : errors) error(e);
     if (!l) continue;
-    Args args;
     const Command* cmd = nullptr;
-    if (auto e = reg.bind(*l, cmd, args)) errors.push_back("line " + std::to_string(l->number) + ": " + *e);
-    else if (!use(*l, *cmd, args)) return false;
+    Args args;
+    if (auto e = reg.bind(*l, cmd, args)) error("line " + std::to_string(n) + ": " + *e);
+    else if (!use(*l, *cmd, args)) return;
   }
-  return true;
 }
 
-// Every line is read and bound once to check it, and again right before it runs, so that what a
-// run holds besides the script's text does not grow with the script.
-bool check_lines(const Registry& reg, const std::string& text, std::ostream& err) {
-  std::vector<std::string> errors;
-  each_line(reg, text, errors, [](const Line&, const Command&, const Args&) { return true; });
-  for (const auto& e : errors) err << e << "\n";
-  if (!errors.empty()) err << "nothing was run\n";
-  return errors.empty();
-}
-
-int run_checked(const Registry& reg, Session& s, const std::string& text, std::ostream& err) {
-  std::vector<std::string> errors;
-  const bool done = each_line(reg, text, errors, [&](const Line& l, const Command& cmd, const Args& args) {
-    try {
-      cmd.run(s, args);
-      s.spool_log();
-      return true;
-    } catch (const std::exception& e) {
-      err << "line " << l.number << ": " << e.what() << "\n";
-      return false;
-    }
+// The checks of the whole script, line by line against the plan, and of the options' files.
+bool check_script(const Registry& reg, const std::string& text, const RunOptions& opts, Plan& plan,
+                  std::ostream& err) {
+  bool ok = true;
+  auto error = [&](const std::string& e) {
+    err << e << "\n";
+    ok = false;
+  };
+  each_line(reg, text, error, [&](const Line& l, const Command& cmd, Args& args) {
+    plan.line = l.number;
+    if (auto e = reg.check(cmd, args, plan)) error("line " + std::to_string(l.number) + ": " + *e);
+    return true;
   });
-  return done ? 0 : 1;
+  plan.line = 0;
+  const ValueKind* out_file = reg.kind("out-file");
+  for (const auto& [option, file] : {std::pair{"--out", opts.png}, std::pair{"--log", opts.log}})
+    if (!file.empty())
+      if (auto e = out_file->names(plan, file)) error(std::string(option) + ": " + *e);
+  if (!opts.log.empty()) plan.wants_log = true;
+  if (!opts.png.empty() || !opts.log.empty()) {
+    try {
+      plan.load();
+    } catch (const CheckFailure& f) {
+      error(f.what());
+    }
+  }
+  if (!ok) err << "nothing was run\n";
+  return ok;
 }
 
 }  // namespace
 
-int run_lines(Session& s, const std::string& text, std::ostream& err) {
-  const Registry reg;
-  if (!check_lines(reg, text, err)) return 2;
-  return run_checked(reg, s, text, err);
-}
-
 int run_script(const std::string& text, const RunOptions& opts, std::ostream& out, std::ostream& err) {
+  if (!find_core(opts.session.core)) {
+    err << "unknown core '" << opts.session.core << "' (kzrun --list-cores)\n";
+    return 2;
+  }
   const Registry reg;
-  // Nothing runs, and no core is loaded, for a script with a bad line.
-  if (!check_lines(reg, text, err)) return 2;
   try {
+    Plan plan(opts.session);
+    if (!check_script(reg, text, opts, plan, err)) return 2;
+    for (const auto& n : plan.notes) out << n << "\n";
+
     Session s(opts.session, out);
-    if (const int rc = run_checked(reg, s, text, err)) return rc;
+    s.keep_log(plan.wants_log);
+    // Each line is checked again right before it runs, against a plan that the lines before it
+    // have brought to the same state: that gives the line the values its checks worked out.
+    Plan replay(opts.session);
+    int stopped = 0;
+    auto error = [&](const std::string& e) { err << "internal: " << e << "\n"; };
+    each_line(reg, text, error, [&](const Line& l, const Command& cmd, Args& args) {
+      replay.line = l.number;
+      try {
+        if (auto e = reg.check(cmd, args, replay)) throw std::runtime_error("internal: " + *e);
+        s.begin_line(l.number, l.code);
+        cmd.run(s, args);
+        s.end_line();
+      } catch (const std::exception& e) {
+        err << "line " << l.number << ": " << e.what() << "\n";
+        stopped = l.number;
+        return false;
+      }
+      return true;
+    });
+    if (stopped) {
+      out << s.summary() << "; stopped at line " << stopped << "\n";
+      return 1;
+    }
+    s.begin_line(0, "");
     if (!opts.png.empty()) s.write_screen_png(opts.png);
     if (!opts.log.empty()) s.write_log(opts.log);
+    out << s.summary() << "\n";
   } catch (const std::exception& e) {
     err << e.what() << "\n";
     return 1;

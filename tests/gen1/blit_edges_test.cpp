@@ -7,6 +7,7 @@
 #include "cores/common/records/gdi_headers.h"
 #include "cores/gen1/blit/blit_frame.h"
 #include "cores/gen1/blit/mem_surface.h"
+#include "sim/host/device_bitmap.h"
 #include "tests/gen1/blit_fixture.h"
 
 namespace kz::gen1::test {
@@ -578,6 +579,67 @@ TEST(Translate, ScreenPixelsOfTheEightBitBuild) {
     EXPECT_EQ(b.mem().read8(mono.line(0)), 0x20) << (src == &screen ? "screen" : "device");
     EXPECT_EQ(b.mem().read8(hsb + 0x58), 1);
   }
+}
+
+// What a run holds in the simulated machine: selectors, regions, host blocks.
+struct Held {
+  size_t selectors, regions, blocks;
+  friend bool operator==(const Held&, const Held&) = default;
+  friend std::ostream& operator<<(std::ostream& o, const Held& h) {
+    return o << h.selectors << " selectors, " << h.regions << " regions, " << h.blocks << " blocks";
+  }
+};
+
+TEST(RepeatedCalls, HoldNothingMoreInTheMachine) {
+  // Every BitBlt entry, a read-back, a temporary 1-bit copy, the offscreen slots and export
+  // function 4, called again and again with the host's records made and given back per call.
+  BlitBoard b(16);
+  sim::HostDriver& host = b.rig().host;
+  const Surface m = b.make(Kind::Bitmap, 16, 16, 16);
+  const Surface mono = b.make(Kind::Bitmap, 16, 16, 1);
+  const Surface screen = b.screen();
+  RefBrush solid;
+  solid.flags = 1;
+  const sim::FarPtr16 brush = b.brush(solid).ptr;
+  const sim::HostMemory::Block lines = host.heap().alloc_block(16);
+  b.mem().write16(lines.linear + 6, 200);
+  host.call_dword(16, sim::FarPtr16{0, lines.selector}.dword());
+  const sim::DeviceBitmap dev = sim::make_device_bitmap(host, 32, 32);
+  auto held = [&] {
+    return Held{b.m().desc.allocated(), b.mem().regions().size(), host.heap().live_blocks()};
+  };
+  auto round = [&] {
+    const sim::FarPtr16 dm = b.drawmode(2, 0, 0);
+    const struct {
+      int slot;
+      sim::FarPtr16 dest, src, brush;
+      uint8_t rop;
+    } calls[] = {{8, m.header, {}, {}, 0x55},           {9, m.header, screen.header, {}, 0xCC},
+                 {10, m.header, {}, brush, 0xF0},       {11, m.header, m.header, brush, 0xB8},
+                 {32, mono.header, screen.header, {}, 0xCC}, {4, screen.header, {}, {}, 0x55},
+                 {5, screen.header, m.header, {}, 0xCC}, {6, screen.header, {}, brush, 0xF0},
+                 {7, screen.header, m.header, brush, 0xB8}};
+    for (const auto& c : calls) {
+      BlitBoard::Call call{c.dest, c.src, c.brush, dm};
+      call.w = call.h = 8;
+      call.rop = c.rop;
+      EXPECT_EQ(b.blt(c.slot, call), 1u) << c.slot;
+    }
+    EXPECT_EQ(host.call_dword(18, dev.header), 1u);
+    EXPECT_EQ(host.call_dword(19, dev.header), 1u);
+    const sim::HostMemory::Block rec = host.heap().alloc_block(24);
+    sim::Regs r;
+    r.record_selector = rec.selector;
+    host.call_export(4, r);
+    host.heap().free_block(rec.handle);
+    host.heap().free_selector(dm.sel);
+    b.rig().fifo.log().clear();
+  };
+  round();
+  const Held first = held();
+  for (int i = 0; i < 100; ++i) round();
+  EXPECT_EQ(held(), first);
+  EXPECT_TRUE(host.problems().empty());
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ uint32_t OffscreenManager::heap_init(sim::Regs& r, uint32_t record) {
 }
 
 uint32_t OffscreenManager::evict_all(sim::Regs& r, uint32_t copy) {
+  wait_for_chip();
   for (uint32_t a = alloc_head(); a; a = at(a).u32(n::kBack)) {
     const uint32_t owner = at(a).u32(n::kOwner);
     if (!owner) continue;
@@ -118,6 +119,7 @@ uint32_t OffscreenManager::evict_all(sim::Regs& r, uint32_t copy) {
 // Gives video memory up: every device bitmap is copied back through its 16:16 header pointer, or,
 // when that pointer does not serve, through the flat addresses recorded when it was placed.
 void OffscreenManager::give_up(sim::Regs& r) {
+  wait_for_chip();
   for (uint32_t a = alloc_head(); a; a = at(a).u32(n::kBack)) {
     const uint32_t owner = at(a).u32(n::kOwner);
     if (!owner) continue;
@@ -190,6 +192,7 @@ uint32_t OffscreenManager::free_bitmap(sim::Regs& r, uint32_t header) {
     const uint32_t reserved1 = h->u32(de::kReserved1);
     if ((reserved1 & 0x8000) && reserved1 != hw().u32(params_.hw.vram_tag)) return 1;
   }
+  wait_for_chip();
   const uint32_t f = free_node(header);
   if (f && same_owner(at(f).u32(n::kOwner), header)) {
     evict_bitmap(r, f, false, false, false);
