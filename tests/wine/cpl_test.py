@@ -68,7 +68,8 @@ class Extension(WineTest):
             env = {"KZ_ESCAPE_SCRIPT": windows_path(script),
                    "KZ_ESCAPE_LOG": windows_path(self.escape_log)}
         with open(self.output, "wb") as out:
-            return subprocess.Popen(["wine", os.path.join(TOOLS, "cpl_sheet.exe"), *args],
+            sheet = os.path.join(TOOLS, "cpl_sheet.exe")
+            return subprocess.Popen([*self.wine.loader, sheet, *args],
                                     env=dict(self.wine.env, **env), stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=subprocess.DEVNULL)
 
