@@ -2,12 +2,13 @@
 
 usage: wine_session.py start|stop|env|test MODULE   (KZ_WINE_SESSION names the session's folder)
 
-start: an X server (Xvfb, on a display number it picks), a fresh Wine prefix with a virtual
-desktop of 1024 x 768 (so that Wine draws the windows' frames and captions itself), and a
-persistent wineserver; the session's settings go to session.json in the folder. stop: ends the
-wineserver and the X server that start began, by their process ids. env: prints the shell's
-export lines of the session's Wine settings, for running programs in it by hand. test: runs the
-unittest module of that name (verbose) in the running session.
+start: an X server (Xvfb, on a display number it picks, of KZ_WINE_DEPTH bits a pixel, 24 when
+unset), a fresh Wine prefix with a virtual desktop of 1024 x 768 (so that Wine draws the
+windows' frames and captions itself), and a persistent wineserver; the session's settings go to
+session.json in the folder. stop: ends the wineserver and the X server that start began, by their
+process ids. env: prints the shell's export lines of the session's Wine settings, for running
+programs in it by hand. test: runs the unittest module of that name (verbose) in the running
+session.
 
 KZ_WINE_ARCH (win32 or win64, from the build) chooses the prefix and the loader: "wine" for the
 32-bit files, Wine's 64-bit loader itself for the 64-bit twins (the "wine" command would start
@@ -23,7 +24,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
 DESKTOP = "1024x768"
@@ -96,23 +96,23 @@ def start_xvfb():
     read_end, write_end = os.pipe()
     with open(os.path.join(session_dir(), "xvfb.log"), "wb") as log:
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", DESKTOP + "x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             DESKTOP + "x" + os.environ.get("KZ_WINE_DEPTH", "24"),
              "-nolisten", "tcp"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
             start_new_session=True)
     os.close(write_end)
-    # Xvfb writes the number and its newline separately and ends when the second write finds
-    # the pipe closed: read through the newline.
-    said = b""
-    deadline = time.monotonic() + 30
-    while not said.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+    # The server writes the number and then a line feed, in two writes: the pipe stays open
+    # until the line feed is in, or the server dies of writing into a closed pipe.
+    number = b""
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], 30)
         chunk = os.read(read_end, 32) if ready else b""
         if not chunk:
             break
-        said += chunk
+        number += chunk
     os.close(read_end)
-    number = said.decode().strip() if said.endswith(b"\n") else ""
+    number = number.decode().strip()
     if not number:
         xvfb.kill()
         sys.exit("Xvfb did not start")
