@@ -113,5 +113,6 @@ std::vector<Command> protocol_commands();
 std::vector<Command> offscreen_commands();
 std::vector<Command> engine_commands();
 std::vector<Command> blit_commands();
+std::vector<Command> text_commands();
 
 }  // namespace kz::runner
