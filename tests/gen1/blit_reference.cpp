@@ -182,10 +182,14 @@ uint32_t RefBlit(int bits, RefImage& dst, const RefCall& c) {
     w = std::min(w, c.src->w - sx);
     h = std::min(h, c.src->h - sy);
     if (w <= 0 || h <= 0) return 1;
+    // The 8-bit build's slot 9 reads only video memory; the host draws the rest.
+    if (bits == 8 && c.slot == 9 && !mono_dst && !c.src_in_vram) return kDeclined;
   }
   if (!mono_dst && c.slot == 8 && code == 0xAA) return 1;
   if (use_pat && !c.brush) return 0;
-  const RefImage src = c.src ? *c.src : RefImage{};  // read as if copied first
+  RefImage src = c.src ? *c.src : RefImage{};  // read as if copied first
+  if (c.translate)
+    for (uint32_t& v : src.px) v = c.translate[v & 0xFF];
 
   if (mono_dst) {
     // A colour memory source is left to the host unless a pattern is drawn with it.
@@ -213,6 +217,9 @@ uint32_t RefBlit(int bits, RefImage& dst, const RefCall& c) {
 
   ColourPattern cp;
   if (use_pat && !ColourPatternOf(bits, *c.brush, c, cp)) return 0;
+  // The 8-bit build's slot 10 draws a monochrome brush from the colour pattern that the host
+  // realized in the brush (outside span lists, which this reference does not draw).
+  if (bits == 8 && c.slot == 10 && cp.kind == ColourPattern::Mono) cp.kind = ColourPattern::Colour;
   const bool mono_transparent =
       use_pat && cp.kind == ColourPattern::Mono && !cp.opaque &&
       (c.slot == 10 ? (c.bk_mode & 3) == 1 : (c.bk_mode & 3) != 2);

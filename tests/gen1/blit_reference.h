@@ -38,6 +38,7 @@ struct RefCall {
   uint16_t bk_mode = 2;
   uint32_t bk = 0, text = 0;
   const uint8_t* palette = nullptr;  // 8-bit builds: 256 dwords 0x00RRGGBB
+  const uint8_t* translate = nullptr;  // 8-bit builds: the new index of each source pixel
 };
 
 // Draws the call into dst (bits: the build's depth) and returns the slot's result.

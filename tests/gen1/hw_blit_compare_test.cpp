@@ -58,6 +58,9 @@ RefBrush ComparableBrush(std::mt19937& rng, int bits) {
     // The 8-bit processor path compares hatch colours as bytes, the chip sends them whole.
     br.fg &= 0xFF;
     br.bg &= 0xFF;
+    // Its slot 10 draws the hatch from the colour pattern that the host realized from it.
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) br.colour[r][c] = (br.mask_rows[r] >> (7 - c)) & 1 ? br.fg : br.bg;
   }
   return br;
 }
@@ -104,30 +107,42 @@ void RunCase(int bits, const Case& k) {
   b.rig().fifo.log().clear();
   c.dest = chip_dest.header;
   c.src = k.src == Src::Self ? chip_dest.header : k.src == Src::None ? sim::FarPtr16{} : src.header;
-  const uint32_t chip = b.blt(k.slot, c);
-  ExpectChipDefaults(b, "after the chip");
 
-  // The 8-bit build's processor slots 8 to 10 are its byte-pixel entries, which are not here: the
-  // test's reference blitter of the processor's rules stands in for them.
-  uint32_t cpu;
-  if (bits == 8 && k.slot < 7) {
+  // The 8-bit build's slot 9 reads only video memory: its source is the chip's destination before
+  // the chip draws (Self), or a device bitmap holding the memory source's pixels; a 1-bit source,
+  // which it leaves to the host, is drawn by the test's reference blitter of the processor's rules.
+  uint32_t cpu = 0;
+  const bool byte_source = bits == 8 && k.slot == 5;
+  BlitBoard::Call p = c;
+  p.dest = dib.header;
+  if (byte_source && k.src == Src::Mono) {
     RefImage want = b.image(dib);
-    const RefImage src_img = k.src == Src::Self ? want : k.src == Src::None ? RefImage{} : b.image(src);
+    const RefImage src_img = b.image(src);
     RefCall rc;
-    rc.slot = k.slot + 4;
+    rc.slot = 9;
     rc.rop = k.rop;
     rc.dx = k.dx, rc.dy = k.dy, rc.sx = k.sx, rc.sy = k.sy, rc.w = k.w, rc.h = k.h;
-    rc.src = k.src == Src::None ? nullptr : &src_img;
-    rc.src_is_dest = k.src == Src::Self;
-    rc.brush = k.slot >= 6 ? &k.brush : nullptr;
+    rc.src = &src_img;
+    rc.src_in_vram = true;  // as if the host had the pixels in video memory
     rc.bk = k.bk;
     rc.text = k.text;
     cpu = RefBlit(bits, want, rc);
     b.load(dib, want);
-  } else {
-    c.dest = dib.header;
-    if (k.src == Src::Self) c.src = dib.header;
-    cpu = b.blt(k.slot + 4, c);
+  } else if (byte_source) {
+    if (k.src == Src::Memory) {
+      const Surface copy = b.device(src.w, src.h, 0x30000);
+      b.load(copy, b.image(src));
+      p.src = copy.header;
+    } else {
+      p.src = chip_dest.header;
+    }
+    cpu = b.blt(9, p);
+  }
+  const uint32_t chip = b.blt(k.slot, c);
+  ExpectChipDefaults(b, "after the chip");
+  if (!byte_source) {
+    if (k.src == Src::Self) p.src = dib.header;
+    cpu = b.blt(k.slot + 4, p);
   }
   EXPECT_EQ(chip, cpu);
   ExpectSamePixels(b.image(chip_dest), b.image(dib), bits);
