@@ -37,6 +37,8 @@ inline constexpr uint16_t kPenInsideFrame = 6;  // PS_INSIDEFRAME
 
 // ROP2 codes the handlers tell apart.
 inline constexpr uint16_t kR2Black = 1;
+inline constexpr uint16_t kR2Not = 6;
+inline constexpr uint16_t kR2XorPen = 7;
 inline constexpr uint16_t kR2Nop = 11;
 inline constexpr uint16_t kR2CopyPen = 13;
 inline constexpr uint16_t kR2White = 16;

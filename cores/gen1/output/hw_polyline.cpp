@@ -64,10 +64,20 @@ uint32_t HwPolyline(BlitEnv& env, sh::ShapeEnv& shape) {
     return 1;
   }
 
+  // R2_BLACK, R2_NOT and R2_WHITE do not read the pattern, so a transparent background would
+  // not keep the gaps: they are drawn as the pen operations that give the same dashes.
+  uint16_t rop2 = st.rop2;
+  uint32_t fg = pen;
+  if (!sh::Opaque(st.bk_mode)) {
+    const uint32_t all = BlitTraits<Bits>::kPixelMask;
+    if (rop2 == sh::kR2Black) rop2 = sh::kR2CopyPen, fg = 0;
+    else if (rop2 == sh::kR2White) rop2 = sh::kR2CopyPen, fg = all;
+    else if (rop2 == sh::kR2Not) rop2 = sh::kR2XorPen, fg = all;
+  }
   f.wait_for_group(40, 16, kSurfaceSub);
   f.bind(kSurfaceSub, kLineObject);
-  f.write(kRopSub, 0x300, Rop2ToRop3Pat[st.rop2 - 1]);
-  f.write(kPatternSub, 0x314, pen | Build::kMark);
+  f.write(kRopSub, 0x300, Rop2ToRop3Pat[rop2 - 1]);
+  f.write(kPatternSub, 0x314, fg | Build::kMark);
   f.write(kPatternSub, 0x310, sh::Opaque(st.bk_mode) ? bk | Build::kMark : 0);
   sh::PlanStyledSegments(shape, st.pen_style, [&](const sh::StyledSegment& s) {
     // The wait covers all of the segment's writes.
