@@ -25,14 +25,6 @@ const sim::MemoryBitmap& memory_bitmap(Session& s, const std::string& name) {
   return it->second;
 }
 
-// A bitmap by name: "screen", a memory bitmap or a device bitmap.
-uint32_t header_of(Session& s, const std::string& name) {
-  if (name == "screen") return s.rig().host.screen_header().dword();
-  if (auto it = s.memory_bitmaps().find(name); it != s.memory_bitmaps().end()) return it->second.header;
-  if (auto it = s.bitmaps().find(name); it != s.bitmaps().end()) return it->second.header;
-  throw std::runtime_error("no bitmap '" + name + "'");
-}
-
 // Whether the host would send a call on this destination to the chip entries: the screen or a
 // device bitmap placed in video memory.
 bool on_chip(Session& s, uint32_t header) {
@@ -70,6 +62,13 @@ void rgb_of(Session& s, int bpp, uint32_t p, uint8_t* o) {
 }
 
 }  // namespace
+
+uint32_t header_of(Session& s, const std::string& name) {
+  if (name == "screen") return s.rig().host.screen_header().dword();
+  if (auto it = s.memory_bitmaps().find(name); it != s.memory_bitmaps().end()) return it->second.header;
+  if (auto it = s.bitmaps().find(name); it != s.bitmaps().end()) return it->second.header;
+  throw std::runtime_error("no bitmap '" + name + "'");
+}
 
 std::vector<Command> blit_commands() {
   return {

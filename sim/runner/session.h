@@ -47,6 +47,8 @@ class Session {
   // Memory bitmaps and physical brushes the script created, by name.
   std::map<std::string, sim::MemoryBitmap>& memory_bitmaps() { return memory_bitmaps_; }
   std::map<std::string, sim::FarPtr16>& brushes() { return brushes_; }
+  // Physical pens, by name.
+  std::map<std::string, sim::FarPtr16>& pens() { return pens_; }
 
   void write_screen_png(const std::string& path);
   // The chip's command log from event `from` on (all of it by default).
@@ -66,6 +68,7 @@ class Session {
   std::map<std::string, sim::DeviceBitmap> bitmaps_;
   std::map<std::string, sim::MemoryBitmap> memory_bitmaps_;
   std::map<std::string, sim::FarPtr16> brushes_;
+  std::map<std::string, sim::FarPtr16> pens_;
 };
 
 }  // namespace kz::runner

@@ -82,22 +82,32 @@ bool SwLineSetup(sh::Point a, sh::Point b, const LineClip& clip, LineWalk& w) {
 
 namespace {
 
-// The pixels of a memory bitmap, a line's address cached.
+// The pixels of a memory bitmap: one checked span over all its lines when they lie in one run
+// (every bitmap that is not huge), else each line's address as the walk reaches it.
 template <int Bits>
 class Pixels {
  public:
-  explicit Pixels(sim::LinearMemory& mem, const MemSurface& s) : mem_(mem), s_(s) {}
+  explicit Pixels(sim::LinearMemory& mem, const MemSurface& s) : mem_(mem), s_(s) {
+    if (s.height > 0 && !s.huge()) {
+      const uint32_t first = s.line(0), last = s.line(s.height - 1);
+      const uint32_t lo = std::min(first, last), hi = std::max(first, last) + s.row_bytes();
+      whole_ = mem.ptr(lo, hi - lo) + (first - lo);
+    }
+  }
   uint8_t* at(int32_t x, int32_t y) {
+    const uint32_t col = Bits == 1 ? uint32_t(x) >> 3 : uint32_t(x) * uint32_t(Bits / 8);
+    if (whole_) return whole_ + int64_t(y) * s_.pitch + col;
     if (y != y_) {
       row_ = mem_.ptr(s_.line(y), s_.row_bytes());
       y_ = y;
     }
-    return row_ + (Bits == 1 ? uint32_t(x) >> 3 : uint32_t(x) * uint32_t(Bits / 8));
+    return row_ + col;
   }
 
  private:
   sim::LinearMemory& mem_;
   const MemSurface& s_;
+  uint8_t* whole_ = nullptr;
   int32_t y_ = -1;
   uint8_t* row_ = nullptr;
 };
