@@ -107,5 +107,31 @@ TEST_P(Polylines, RandomPolylinesAgreeWithTheLineReference) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, Polylines, ::testing::Values(8, 16, 32));
 
+// A closed outline lights each joint once: drawn with R2_XORPEN onto black it lights exactly the
+// pixels that R2_COPYPEN lights, with every pen style, and drawn twice it leaves black.
+TEST(Polylines, XorLightsEveryJointOnce) {
+  for (int bits : {8, 16, 32}) {
+    OutputBoard b(bits);
+    for (const Surface& s : {b.screen(), b.make(Kind::DibTop, 64, 48, bits)}) {
+      for (uint16_t style : {0, 1, 2, 3, 4}) {
+        OutCall c;
+        c.words = Words({{5, 5}, {40, 9}, {58, 30}, {33, 44}, {20, 27}, {3, 40}, {5, 5}});
+        c.pen_fields = {style, PixelMaskOf(bits)};
+        c.bk_mode = 1;
+        const RefImage black(s.w, s.h, bits);
+        b.load(s, black);
+        b.output(s, c);
+        const RefImage copy = b.image(s);
+        b.load(s, black);
+        c.rop2 = 7;
+        b.output(s, c);
+        ExpectSamePixels(b.image(s), copy, bits);
+        b.output(s, c);
+        ExpectSamePixels(b.image(s), black, bits);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kz::gen1::test
