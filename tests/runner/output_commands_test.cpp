@@ -1,6 +1,6 @@
 // The runner's Output commands: pens, polylines, rectangles, scanlines, span records and scan
-// batches on the screen, a device bitmap and memory bitmaps, and their values checked before
-// the run.
+// batches on the screen, a device bitmap and memory bitmaps (their bad values are in the table of
+// runner_checks_test.cpp).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -65,24 +65,6 @@ TEST(OutputCommands, DrawOnEveryKindOfDestination) {
   EXPECT_EQ(rc, 0) << err << out;
   EXPECT_NE(out.find("polyline -> 0x00000001"), std::string::npos) << out;
   EXPECT_NE(out.find("end-scan -> 0x00000001"), std::string::npos) << out;
-}
-
-TEST(OutputCommands, BadValuesAreReportedBeforeTheRun) {
-  for (const char* line : {"polyline screen 1,2 3\n", "polyline screen 1,2 3,x\n",
-                           "scanlines screen 4 5\n", "scan-records screen 4:1\n",
-                           "scan-records screen 4-1,2\n", "rectangle screen 0 0 4 4 clip=1,2,3\n",
-                           "pen p PS_WIDE\n"}) {
-    std::string out, err;
-    EXPECT_EQ(RunScript(std::string("setup\n") + line, out, err), 2) << line;
-    EXPECT_NE(err.find("line 2:"), std::string::npos) << line << err;
-    EXPECT_EQ(out.find("setup"), std::string::npos) << line << out;
-  }
-}
-
-TEST(OutputCommands, UnknownPensAreReported) {
-  std::string out, err;
-  EXPECT_NE(RunScript("setup\npolyline screen 0,0 5,5 pen=nowhere\n", out, err), 0);
-  EXPECT_NE(err.find("no pen 'nowhere'"), std::string::npos) << err;
 }
 
 }  // namespace

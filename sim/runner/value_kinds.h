@@ -1,0 +1,26 @@
+// Helpers that calls share with the value kinds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kz::runner {
+
+// A number within lo..hi.
+std::optional<int64_t> ranged(const std::string& s, int64_t lo, int64_t hi);
+
+// One argument of a raw slot frame: a dword or a word.
+struct FrameArg {
+  bool dword;
+  uint32_t value;
+};
+std::optional<FrameArg> parse_frame_arg(const std::string& s);
+
+// Output's lists: exactly n comma-separated signed 16-bit numbers (for n < 0 an even number of
+// at least -n), and a line of span records Y:X0,X1[,X0,X1...] as the record's words.
+std::optional<std::vector<int16_t>> parse_numbers(const std::string& s, int n);
+std::optional<std::vector<int16_t>> parse_span_record(const std::string& s);
+
+}  // namespace kz::runner
