@@ -26,8 +26,8 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
       offscreen_(glue_, offscreen_params(D::kShift)), heap_(glue_) {
   offscreen_.set_clip_reset([this] { offscreen_reset_clip(glue_.machine(), glue_.hw_info_block()); });
   offscreen_.set_chip_wait([this] { offscreen_wait_chip(glue_.machine(), glue_.hw_info_block()); });
-  // Before slot 1 the heap has no video memory to describe: slots 16 to 20 wait for set-up too.
-  offscreen_.install([this](int slot, core::CoreGlue::Handler h) { drawing_slot(slot, std::move(h)); });
+  offscreen_.set_engine_ready([this] { return engine_.ready; });
+  offscreen_.install(glue_);
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
