@@ -82,7 +82,7 @@ TEST(OutputDispatch, RefusalsAndEarlyAnswersLeaveEverythingAlone) {
     EXPECT_TRUE(b.rig().fifo.log().events().empty()) << k.what;
     EXPECT_EQ(b.image(s), before) << k.what;
     if (k.drawmode) {
-      EXPECT_EQ(b.mem().read16(b.rig().m.desc.linear(a.draw_mode, 4) + 2), 0x2A) << k.what;
+      EXPECT_EQ(b.mem().read16(b.rig().m.desc.linear(a.draw_mode, 4, sim::Access::Read) + 2), 0x2A) << k.what;
     }
   }
 }

@@ -83,7 +83,7 @@ uint32_t OutputBoard::output(const Surface& dest, const OutCall& c) {
   if (c.pen) a.pen = sim::make_pen(host, c.pen_fields);
   a.brush = c.brush;
   a.draw_mode = sim::make_rop2_drawmode(host, c.rop2, c.bk_mode, c.bk, c.text);
-  last_dm_ = rig().m.desc.linear(a.draw_mode, 4);
+  last_dm_ = rig().m.desc.linear(a.draw_mode, 4, sim::Access::Read);
   if (c.clip)
     a.clip = sim::make_rect(host, int16_t(c.clip_rect.left), int16_t(c.clip_rect.top),
                             int16_t(c.clip_rect.right), int16_t(c.clip_rect.bottom));

@@ -195,7 +195,7 @@ TEST(ScanBatch, ARunHoldsAtMost4230Lines) {
   a.brush = br.ptr;
   a.draw_mode = sim::make_rop2_drawmode(host, 13, 2, 0, 0);
   a.points = sim::make_words(host, {0, 0, 1, 2});
-  const uint32_t y_at = b.rig().m.desc.linear(a.points, 8) + 2;
+  const uint32_t y_at = b.rig().m.desc.linear(a.points, 8, sim::Access::Read) + 2;
   auto call = [&](uint16_t style, int y) {
     a.style = style;
     a.count = style == sh::kScanlines ? 2 : 0;
@@ -266,7 +266,7 @@ TEST(ScanBatch, ALoneEndDrawsNothingAndLeavesTheDrawingModeAlone) {
   const OutCall first = sb.call(sh::kScanlines, {0, 4, 3, 9});
   // The state still names the last call's drawing mode; an end must not write it.
   const uint32_t dm = sb.b.mem().read32(sim::layout::kScratchBuffer + 0xFFD0 + 6);
-  const uint32_t dm_lin = sb.b.rig().m.desc.linear(sim::FarPtr16::from_dword(dm), 4);
+  const uint32_t dm_lin = sb.b.rig().m.desc.linear(sim::FarPtr16::from_dword(dm), 4, sim::Access::Read);
   sb.b.mem().write16(dm_lin + 2, 0x1234);
   EXPECT_EQ(sb.end(), 1u);
   EXPECT_EQ(sb.b.mem().read16(dm_lin + 2), 0x1234);

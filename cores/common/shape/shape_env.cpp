@@ -1,5 +1,6 @@
 #include "cores/common/shape/shape_env.h"
 
+#include "cores/common/host_access.h"
 #include "cores/common/host_shared_block.h"
 #include "cores/common/records/bitblt_frame.h"
 #include "cores/common/records/drawmode.h"
@@ -12,15 +13,13 @@ void ShapeEnv::set_mark(uint8_t v) const { m.mem.write8(rec.shared + hsb::kScrat
 
 std::optional<uint32_t> ShapeEnv::record(uint32_t far16, uint32_t bytes, bool write) const {
   const sim::FarPtr16 p = sim::FarPtr16::from_dword(far16);
-  if (p.is_null() || !m.desc.readable(p.sel) || (write && !m.desc.writable(p.sel)) ||
-      !m.desc.covers(p.sel, p.off, bytes))
-    return std::nullopt;
-  return m.desc.linear(p, bytes);
+  if (p.is_null()) return std::nullopt;
+  return Reach(m, p, bytes, write ? sim::Access::Write : sim::Access::Read);
 }
 
 Point ShapeEnv::point(int i) const {
   const sim::FarPtr16 p = sim::FarPtr16::from_dword(st.points);
-  const uint32_t a = m.desc.linear(p.sel, uint32_t(p.off) + 4 * uint32_t(i), 4);
+  const uint32_t a = m.desc.linear(p.sel, uint32_t(p.off) + 4 * uint32_t(i), 4, sim::Access::Read);
   return {int16_t(m.mem.read16(a)), int16_t(m.mem.read16(a + 2))};
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "cores/common/host_access.h"
 #include "cores/common/records/bitblt_frame.h"
 #include "cores/common/records/drawmode.h"
 #include "cores/common/records/gdi_headers.h"
@@ -102,10 +103,10 @@ template <int Bits>
 uint32_t Gen1Shapes<Bits>::Dispatch() {
   sim::Machine& m = env_.m();
   sim::LinearMemory& mem = m.mem;
-  const uint16_t fo = uint16_t(env_.r.frame_pointer);
-  if (!m.desc.readable(env_.r.frame_selector) || !m.desc.covers(env_.r.frame_selector, fo, of::kSize))
-    return 0;
-  const uint32_t frame = m.desc.linear(env_.r.frame_selector, fo, of::kSize);
+  const std::optional<uint32_t> at =
+      core::Reach(m, env_.r.frame_selector, uint16_t(env_.r.frame_pointer), of::kSize, sim::Access::Read);
+  if (!at) return 0;
+  const uint32_t frame = *at;
   const uint32_t dest = mem.read32(frame + of::kDestDev);
   const uint16_t style = mem.read16(frame + of::kStyle);
 
