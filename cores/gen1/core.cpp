@@ -23,7 +23,8 @@ constexpr uint32_t kDeclined = 0xFFFFFFFF;
 template <int Bits>
 Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
     : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)),
-      offscreen_(glue_, offscreen_params(D::kShift)), heap_(glue_) {
+      offscreen_(glue_, offscreen_params(D::kShift)), heap_(glue_),
+      glyphs_(glue_, heap_, offscreen_, [this] { return engine_.ready ? engine_.glyph_slots : 0; }) {
   offscreen_.set_clip_reset([this] { offscreen_reset_clip(glue_.machine(), glue_.hw_info_block()); });
   offscreen_.set_chip_wait([this] { offscreen_wait_chip(glue_.machine(), glue_.hw_info_block()); });
   offscreen_.set_engine_ready([this] { return engine_.ready; });
@@ -32,6 +33,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
   install_output();
+  install_text();
 }
 
 template <int Bits>
@@ -86,6 +88,14 @@ void Core<Bits>::install_output() {
     Gen1Shapes<Bits> shapes(env, output_);
     return shapes.Dispatch();
   });
+}
+
+// Text output and the glyph cache, whose video-memory copies follow the offscreen heap.
+template <int Bits>
+void Core<Bits>::install_text() {
+  offscreen_.set_glyph_hooks([this] { glyphs_.drop_vram(); }, [this] { glyphs_.restore_vram(); });
+  drawing_slot(13, [this](sim::Regs& r) { return glyphs_.realize(r); });
+  drawing_slot(14, [this](sim::Regs& r) { return HwExtTextOut<Bits>(glue_, text_, r); });
 }
 
 template class Core<8>;

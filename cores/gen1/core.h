@@ -17,6 +17,8 @@
 #include "cores/gen1/blit/blit_env.h"
 #include "cores/gen1/fifo.h"
 #include "cores/gen1/rop/rop2_fragments.h"
+#include "cores/gen1/text/ext_text_out.h"
+#include "cores/gen1/text/glyph_cache.h"
 #include "sim/machine/machine.h"
 
 namespace kz::gen1 {
@@ -35,6 +37,7 @@ class Core {
   const core::CoreGlue& glue() const { return glue_; }
   core::OffscreenManager& offscreen() { return offscreen_; }
   core::SmallHeap& heap() { return heap_; }
+  GlyphCache& glyph_cache() { return glyphs_; }
   BlitState& blit_state() { return blit_; }
   RopSelection& rop() { return rop_; }
   core::shape::OutputState& output() { return output_; }
@@ -69,10 +72,13 @@ class Core {
   friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
   void install_blitters();
   void install_output();
+  void install_text();
 
   core::CoreGlue glue_;
   core::OffscreenManager offscreen_;
   core::SmallHeap heap_;
+  GlyphCache glyphs_;
+  TextState text_;
   EngineState engine_;
   [[no_unique_address]] std::conditional_t<Bits == 8, depth8::ColourMatcher, std::monostate> colour_;
   RopSelection rop_;

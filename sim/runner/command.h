@@ -117,5 +117,6 @@ std::vector<Command> offscreen_commands();
 std::vector<Command> engine_commands();
 std::vector<Command> blit_commands();
 std::vector<Command> output_commands();
+std::vector<Command> text_commands();
 
 }  // namespace kz::runner

@@ -46,8 +46,8 @@ void Call(Session& s, const Args& a, const std::string& what, uint16_t style,
   o.draw_mode = sim::make_rop2_drawmode(host, uint16_t(a.num("rop2", sh::kR2CopyPen)),
                                         uint16_t(a.num("bkmode", 2)), a.u32("bk"), a.u32("text"), &mode);
   if (a.has("clip")) {
-    const std::vector<int16_t> c = *parse_numbers(a.text("clip"), 4);
-    o.clip = sim::make_rect(host, c[0], c[1], c[2], c[3], &clip);
+    const Rect16 c = unpack_rect(a.num("clip"));
+    o.clip = sim::make_rect(host, c.left, c.top, c.right, c.bottom, &clip);
   }
   if ((!words.empty() && !points.handle) || !mode.handle || (a.has("clip") && !clip.handle))
     throw std::runtime_error("the host is out of memory");

@@ -189,6 +189,30 @@ std::optional<FrameArg> parse_frame_arg(const std::string& s) {
   return std::nullopt;
 }
 
+std::optional<int64_t> parse_rect(const std::string& s) {
+  uint64_t packed = 0;
+  size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t end = i < 3 ? s.find(',', start) : s.size();
+    if (end == std::string::npos) return std::nullopt;
+    auto v = ranged(s.substr(start, end - start), -0x8000, 0x7FFF);
+    if (!v) return std::nullopt;
+    packed |= uint64_t(uint16_t(*v)) << (16 * i);
+    start = end + 1;
+  }
+  return int64_t(packed);
+}
+
+Rect16 unpack_rect(int64_t v) {
+  const uint64_t u = uint64_t(v);
+  return {int16_t(u), int16_t(u >> 16), int16_t(u >> 32), int16_t(u >> 48)};
+}
+
+std::string font_path(const std::string& file) {
+  if (file.find('/') != std::string::npos) return file;
+  return std::string(KZ_DEFAULT_FONTS_DIR) + "/" + file;
+}
+
 std::vector<ValueKind> value_kinds() {
   return {
       {"number", "a number (decimal, or hexadecimal with 0x)",
@@ -217,11 +241,6 @@ std::vector<ValueKind> value_kinds() {
       {"span", "a span X0,X1 of one line, X0 drawn and X1 not (signed 16 bits each)",
        [](const std::string& s) -> std::optional<int64_t> {
          if (!parse_numbers(s, 2)) return std::nullopt;
-         return 0;
-       }},
-      {"rect", "a rectangle LEFT,TOP,RIGHT,BOTTOM (signed 16 bits each)",
-       [](const std::string& s) -> std::optional<int64_t> {
-         if (!parse_numbers(s, 4)) return std::nullopt;
          return 0;
        }},
       {"span-record", "a line of spans Y:X0,X1[,X0,X1...] (signed 16 bits each)",
@@ -285,6 +304,30 @@ std::vector<ValueKind> value_kinds() {
        [](const Plan& p, const std::string& s) -> std::optional<std::string> {
          if (p.has_pen(s)) return std::nullopt;
          return "no pen '" + s + "' is made before this line";
+       }},
+      {"rect", "a rectangle left,top,right,bottom (signed 16 bits each; right and bottom exclusive)",
+       parse_rect},
+      {"font", "the name of a font or glyph set made by an earlier font or glyph-set line", nullptr,
+       [](const Plan& p, const std::string& s) -> std::optional<std::string> {
+         if (p.font(s)) return std::nullopt;
+         return "no font '" + s + "' is made before this line";
+       }},
+      {"raster-font", "the name of a font made by an earlier font line", nullptr,
+       [](const Plan& p, const std::string& s) -> std::optional<std::string> {
+         auto f = p.font(s);
+         if (f && *f == Plan::FontKind::Raster) return std::nullopt;
+         return f ? "'" + s + "' is a glyph set, not a font" : "no font '" + s + "' is made before this line";
+       }},
+      {"glyph-set", "the name of a glyph set made by an earlier glyph-set line", nullptr,
+       [](const Plan& p, const std::string& s) -> std::optional<std::string> {
+         auto f = p.font(s);
+         if (f && *f == Plan::FontKind::GlyphSet) return std::nullopt;
+         return f ? "'" + s + "' is a font, not a glyph set" : "no glyph set '" + s + "' is made before this line";
+       }},
+      {"font-file", "a font file (the Windows 3.x raster font format); a bare name is taken from fonts/", nullptr,
+       [](const Plan&, const std::string& s) -> std::optional<std::string> {
+         if (std::filesystem::is_regular_file(font_path(s))) return std::nullopt;
+         return "no font file '" + font_path(s) + "' to read";
        }},
       {"out-file", "a file to write, in a folder that exists", nullptr,
        [](const Plan&, const std::string& s) { return folder_exists(s); }},

@@ -80,6 +80,26 @@ const BadScript kBadScripts[] = {
     {"unknown_pen", "polyline screen 0,0 5,5 pen=nowhere\n", "line 1: pen: no pen 'nowhere'"},
     {"pen_made_twice", "pen p PS_DOT\npen p 0\n", "line 2: pen 'p' exists already"},
     {"unknown_pen_style", "pen p PS_WIDE\n", "line 1: style: 'PS_WIDE' is not a pen style"},
+    // Text.
+    {"font_file_missing", "font f no-such-font.fnt\n", "line 1: file: no font file"},
+    {"font_file_not_a_font", "font f README.md\n", "line 1: file: 'README.md': it is not a raster font of version 3.00"},
+    {"font_made_twice", "font f misc-fixed-9x15.fnt\nfont f misc-fixed-9x15.fnt\n", "line 2: font 'f' exists already"},
+    {"text_in_an_unknown_font", "text screen 0 0 hi font=none\n", "line 1: font: no font 'none'"},
+    {"text_without_characters", "font f misc-fixed-9x15.fnt\ntext screen 0 0 font=f\n",
+     "line 2: give the string or indices=, one of the two"},
+    {"text_with_both_string_and_indices", "font f misc-fixed-9x15.fnt\ntext screen 0 0 ab font=f indices=1\n",
+     "line 2: give the string or indices="},
+    {"text_beyond_latin1", "font f misc-fixed-9x15.fnt\ntext screen 0 0 \"\xE2\x82\xAC\" font=f\n",
+     "line 2: string: only characters of ISO 8859-1"},
+    {"text_widths_not_one_a_character", "font f misc-fixed-9x15.fnt\ntext screen 0 0 abc font=f widths=9,9\n",
+     "line 2: widths: 2 advances for 3 characters"},
+    {"text_indices_beyond_16_bits", "font f misc-fixed-9x15.fnt\ntext screen 0 0 font=f indices=1,70000\n",
+     "line 2: indices: '1,70000' is not a list"},
+    {"text_clip_of_three_values", "font f misc-fixed-9x15.fnt\ntext screen 0 0 a font=f clip=1,2,3\n",
+     "line 2: clip: '1,2,3' is not a rectangle"},
+    {"glyph_set_of_a_glyph_set", "font f misc-fixed-9x15.fnt\nglyph-set g f\nglyph-set h g\n",
+     "line 3: font: 'g' is a glyph set, not a font"},
+    {"glyph_cache_of_a_font", "font f misc-fixed-9x15.fnt\nglyph-cache f\n", "line 2: set: 'f' is a font, not a glyph set"},
 };
 
 void PrintTo(const BadScript& b, std::ostream* os) { *os << b.name; }

@@ -94,7 +94,8 @@ class Extension(WineTest):
             env = {"KZ_ESCAPE_SCRIPT": windows_path(script),
                    "KZ_ESCAPE_LOG": windows_path(self.escape_log)}
         with open(self.output, "wb") as out:
-            harness = subprocess.Popen(["wine", os.path.join(TOOLS, "cpl_sheet.exe"), *args],
+            sheet = os.path.join(TOOLS, "cpl_sheet.exe")
+            harness = subprocess.Popen([*self.wine.loader, sheet, *args],
                                        env=dict(self.wine.env, **env), stdin=subprocess.DEVNULL,
                                        stdout=out, stderr=subprocess.DEVNULL)
         # A test that fails half-way leaves no sheet behind for the next one.
