@@ -153,6 +153,36 @@ uint32_t BlitBoard::blt(int slot, const Call& c) {
   return slot == 12 ? rig_->host.call_near(12, a) : rig_->host.call(slot, a);
 }
 
+uint32_t BlitBoard::span_list(const std::vector<int16_t>& words) {
+  const uint32_t at = sim::layout::kScratchBuffer + 0x5388;
+  uint32_t a = at;
+  for (int16_t w : words) mem().write16(a, uint16_t(w)), a += 2;
+  mem().write16(a, 0x8000);
+  return at;
+}
+
+SpanListWords RandomSpanList(std::mt19937& rng, int w, int h) {
+  auto in = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  SpanListWords l;
+  l.left = in(-6, w / 2);
+  l.right = rng() % 8 ? in(l.left, w + 8) : in(l.left - 4, l.left);
+  l.top = in(-6, h / 2);
+  l.bottom = rng() % 8 ? in(l.top, h + 8) : in(l.top - 4, l.top);
+  l.words = {int16_t(l.left), int16_t(l.top), int16_t(l.right), int16_t(l.bottom)};
+  for (int runs = in(1, 3); runs > 0; --runs) {
+    const int y = in(-4, h + 2), n = in(0, 8);
+    l.words.push_back(int16_t(y));
+    l.words.push_back(int16_t(n));
+    for (int i = 0; i < n; ++i) {
+      const int x0 = in(-10, w + 4), x1 = x0 + in(-2, 30);
+      l.words.push_back(int16_t(x0));
+      l.words.push_back(int16_t(x1));
+      l.spans.push_back({x0, x1, y + i});
+    }
+  }
+  return l;
+}
+
 uint32_t BlitBoard::frame_word(uint32_t off) {
   return mem().read16(sim::layout::kHostStack + rig_->host.last_frame_offset() + off);
 }
