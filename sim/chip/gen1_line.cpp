@@ -20,8 +20,12 @@ void LineModel::segment(Gen1Engine& e, uint32_t from, uint32_t to, uint32_t colo
           "vertical; only those are modelled",
           x0, y0, x1, y1);
   const Raster r(e);
-  const int32_t dx = x1 > x0 ? 1 : x1 < x0 ? -1 : 0, dy = y1 > y0 ? 1 : y1 < y0 ? -1 : 0;
-  for (int32_t x = x0, y = y0; x != x1 || y != y1; x += dx, y += dy) r.plot(x, y, colour);
+  if (x0 == x1 && y0 == y1) return;
+  // The pixels from the first point up to, not including, the last: a run one pixel high or
+  // wide, cut to what is drawn.
+  const int32_t ax = x1 > x0 ? x0 : x1 + (x1 < x0), bx = x1 > x0 ? x1 : x0 + 1;
+  const int32_t ay = y1 > y0 ? y0 : y1 + (y1 < y0), by = y1 > y0 ? y1 : y0 + 1;
+  r.each(ax, ay, bx, by, [&](int32_t x, int32_t y) { r.plot(x, y, colour); });
 }
 
 void LineModel::method(Gen1Engine& e, uint32_t handle, uint16_t method, uint32_t value) {

@@ -2,6 +2,8 @@
 
 #include "sim/host/host_layout.h"
 
+#include <algorithm>
+
 namespace kz::gen1::test {
 
 namespace de = core::dibengine;
@@ -90,6 +92,10 @@ Surface BlitBoard::device(int w, int h, uint32_t vram_offset) {
   m.write32(hdr + de::kBitsOffset, s.base);
   m.write16(hdr + de::kBitsSelector, sim::kFlatDataSelector);
   m.write32(hdr + de::kDriverReserved, vram_offset);
+  // Its lines are video memory the engine knows of, as the offscreen heap makes them.
+  const uint32_t lines = (vram_offset + uint32_t(h) * s.width_bytes) / rig_->host.pitch() + 1;
+  const uint32_t at = rig_->host.hw_info_block() + hwinfo::kVramLines;
+  if (m.read16(at) < lines) m.write16(at, uint16_t(std::min<uint32_t>(lines, 0xFFFF)));
   return s;
 }
 
