@@ -17,7 +17,7 @@ std::optional<ReadBackSource> VideoMemorySource(const BlitEnv& env, sim::FarPtr1
                                                 const HeaderInfo& info, const BltRect& r) {
   ReadBackSource s{0, env.hw().u32(hwinfo::kPitch)};
   if (info.reserved1 == env.vram_tag()) {
-    const uint32_t h = env.m().desc.linear(src, de::kSize);
+    const uint32_t h = env.m().desc.linear(src, de::kSize, sim::Access::Read);
     s = {env.mem().read32(h + de::kDriverReserved), env.mem().read32(h + de::kDeltaScan)};
   }
   if (r.w <= 0 || r.h <= 0) return s;
