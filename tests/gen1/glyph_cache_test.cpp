@@ -154,7 +154,7 @@ TEST_F(Cache, StrideLimitsAndRefusals) {
   // A record outside its segment.
   sim::GlyphSetSpec bad = one(4, 4);
   const sim::FarPtr16 p = b.glyph_set(bad);
-  b.mem().write32(b.m().desc.linear(p, 0x1A) + 0x16, 0x7FFFFFF0);
+  b.mem().write32(b.m().desc.linear(p, 0x1A, sim::Access::Write) + 0x16, 0x7FFFFFF0);
   EXPECT_EQ(realize(p), 0u);
   // Sets of the same key take a record each (keys are not compared); a ninth set is refused.
   while (taken < 8) ASSERT_EQ(realize(b.glyph_set(one(2, 2))), slots() + 24 * taken++);

@@ -92,7 +92,7 @@ class TextBoard : public BlitBoard {
     a.count = t.count ? *t.count : int16_t(t.chars.size());
     a.font = t.font;
     a.drawmode = drawmode(t.bk_mode, 0x1234, t.colour);
-    mem().write16(m().desc.linear(a.drawmode, 0x18) + 0x16, uint16_t(t.char_extra));
+    mem().write16(m().desc.linear(a.drawmode, 0x18, sim::Access::Write) + 0x16, uint16_t(t.char_extra));
     if (t.with_widths) a.char_widths = block(t.widths.data(), 2 * t.widths.size());
     a.options = t.options;
     return host().call(14, sim::ext_text_out_frame(a));

@@ -46,9 +46,9 @@ class TextCall {
   // The linear address of [p, p + len) when p's selector is readable and covers it.
   std::optional<uint32_t> reach(sim::FarPtr16 p, uint32_t offset, uint64_t len) const {
     const uint64_t off = uint64_t(p.off) + offset;
-    if (!m_.desc.readable(p.sel) || off + len > 0x100000000ull) return std::nullopt;
+    if (!m_.desc.allows(p.sel, sim::Access::Read) || off + len > 0x100000000ull) return std::nullopt;
     if (len && !m_.desc.covers(p.sel, uint32_t(off), uint32_t(len))) return std::nullopt;
-    return m_.desc.linear(p.sel, uint32_t(off), 0);
+    return m_.desc.linear(p.sel, uint32_t(off), 0, sim::Access::Read);
   }
   sim::FarPtr16 far(uint32_t off) const { return sim::FarPtr16::from_dword(mem_.read32(frame_ + off)); }
 

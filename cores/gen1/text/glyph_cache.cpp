@@ -22,8 +22,8 @@ uint32_t GlyphCache::vram_base() const {
 
 uint32_t GlyphCache::realize(sim::Regs& r) {
   const sim::DescriptorTable& d = glue_.machine().desc;
-  if (!d.covers(r.frame_selector, r.frame_pointer, 4)) return 0;
-  return realize(r, mem().read32(d.linear(r.frame_selector, r.frame_pointer, 4)));
+  if (!d.reaches(r.frame_selector, r.frame_pointer, 4, sim::Access::Read)) return 0;
+  return realize(r, mem().read32(d.linear(r.frame_selector, r.frame_pointer, 4, sim::Access::Read)));
 }
 
 uint32_t GlyphCache::realize(sim::Regs& r, uint32_t glyph_set) {

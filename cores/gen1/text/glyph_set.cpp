@@ -8,14 +8,14 @@ namespace gs = glyph_set;
 
 std::optional<uint32_t> HostGlyphSet::at(uint64_t offset, uint64_t len) const {
   // Nothing to read (a glyph without bits) needs no room.
-  if (len == 0) return offset <= 0xFFFFFFFFull ? std::optional(m_->desc.linear(sel_, uint32_t(offset), 0)) : std::nullopt;
+  if (len == 0) return offset <= 0xFFFFFFFFull ? std::optional(m_->desc.linear(sel_, uint32_t(offset), 0, sim::Access::Read)) : std::nullopt;
   if (offset + len > 0x100000000ull || !m_->desc.covers(sel_, uint32_t(offset), uint32_t(len)))
     return std::nullopt;
-  return m_->desc.linear(sel_, uint32_t(offset), uint32_t(len));
+  return m_->desc.linear(sel_, uint32_t(offset), uint32_t(len), sim::Access::Read);
 }
 
 std::optional<HostGlyphSet> HostGlyphSet::Open(sim::Machine& m, uint16_t selector) {
-  if (!m.desc.readable(selector)) return std::nullopt;
+  if (!m.desc.allows(selector, sim::Access::Read)) return std::nullopt;
   HostGlyphSet s(m, selector);
   const std::optional<uint32_t> h = s.at(0, gs::kHeaderSize);
   if (!h) return std::nullopt;
