@@ -88,7 +88,7 @@ TEST(ChipBounds, TaggedSourcesOutsideVideoMemoryAreRefused) {
   const Surface dev = b.device(16, 8, 0x20000);
   const Surface dib = b.make(Kind::DibTop, 16, 8, 16);
   const Surface mono = b.make(Kind::Bitmap, 16, 8, 1);
-  const uint32_t hdr = b.m().desc.linear(dev.header, de::kSize);
+  const uint32_t hdr = b.m().desc.linear(dev.header, de::kSize, sim::Access::Read);
   struct Bad {
     uint32_t offset, pitch;
   };
