@@ -8,6 +8,7 @@
 #include "cores/common/records/gdi_headers.h"
 #include "cores/gen1/rop/rop3_definition.h"
 #include "sim/runner/command.h"
+#include "sim/runner/destinations.h"
 #include "sim/runner/plan.h"
 #include "sim/runner/session.h"
 
@@ -23,25 +24,6 @@ const sim::MemoryBitmap& memory_bitmap(Session& s, const std::string& name) {
   return it->second;
 }
 
-// A bitmap by name: "screen", a memory bitmap or a device bitmap.
-uint32_t header_of(Session& s, const std::string& name) {
-  if (name == "screen") return s.rig().host.screen_header().dword();
-  if (auto it = s.memory_bitmaps().find(name); it != s.memory_bitmaps().end()) return it->second.header;
-  if (auto it = s.bitmaps().find(name); it != s.bitmaps().end()) return it->second.header;
-  throw std::runtime_error("no bitmap '" + name + "'");
-}
-
-// Whether the host would send a call on this destination to the chip entries: the screen or a
-// device bitmap placed in video memory.
-bool on_chip(Session& s, uint32_t header) {
-  sim::Rig& r = s.rig();
-  if (header == r.host.screen_header().dword()) return true;
-  const sim::FarPtr16 p = sim::FarPtr16::from_dword(header);
-  const uint32_t lin = r.m.desc.linear(p, de::kSize, sim::Access::Read);
-  return r.m.mem.read16(lin + de::kType) == de::kTypeValue &&
-         r.m.mem.read32(lin + de::kReserved1) == r.host.config().vram_tag;
-}
-
 constexpr sim::MemoryLayout kLayouts[] = {sim::MemoryLayout::Bitmap, sim::MemoryLayout::DibTopDown,
                                           sim::MemoryLayout::DibBottomUp};
 
@@ -52,6 +34,22 @@ int64_t memory_line_bytes(int64_t w, int64_t bpp, int64_t layout) {
 }
 
 }  // namespace
+
+uint32_t header_of(Session& s, const std::string& name) {
+  if (name == "screen") return s.rig().host.screen_header().dword();
+  if (auto it = s.memory_bitmaps().find(name); it != s.memory_bitmaps().end()) return it->second.header;
+  if (auto it = s.bitmaps().find(name); it != s.bitmaps().end()) return it->second.header;
+  throw std::runtime_error("no bitmap '" + name + "'");
+}
+
+bool on_chip(Session& s, uint32_t header) {
+  sim::Rig& r = s.rig();
+  if (header == r.host.screen_header().dword()) return true;
+  const sim::FarPtr16 p = sim::FarPtr16::from_dword(header);
+  const uint32_t lin = r.m.desc.linear(p, de::kSize, sim::Access::Read);
+  return r.m.mem.read16(lin + de::kType) == de::kTypeValue &&
+         r.m.mem.read32(lin + de::kReserved1) == r.host.config().vram_tag;
+}
 
 std::vector<Command> blit_commands() {
   return {

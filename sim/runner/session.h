@@ -12,6 +12,7 @@
 
 #include "sim/host/device_bitmap.h"
 #include "sim/host/host_driver.h"
+#include "sim/host/host_fonts.h"
 #include "sim/host/memory_bitmap.h"
 #include "sim/rig.h"
 #include "sim/runner/plan.h"
@@ -77,6 +78,15 @@ class Session {
   // Memory bitmaps and physical brushes the script created, by name.
   std::map<std::string, sim::MemoryBitmap>& memory_bitmaps() { return memory_bitmaps_; }
   std::map<std::string, sim::FarPtr16>& brushes() { return brushes_; }
+  // Physical pens, by name.
+  std::map<std::string, sim::FarPtr16>& pens() { return pens_; }
+  // Fonts loaded into host memory (with the file they came from) and host glyph sets, by name.
+  struct Font {
+    sim::HostFont font;
+    std::vector<uint8_t> file;
+  };
+  std::map<std::string, Font>& fonts() { return fonts_; }
+  std::map<std::string, sim::HostGlyphSet>& glyph_sets() { return glyph_sets_; }
 
   // Lets the chip finish what it was given, so that the pixels are what it drew.
   void settle();
@@ -114,6 +124,9 @@ class Session {
   std::map<std::string, sim::DeviceBitmap> bitmaps_;
   std::map<std::string, sim::MemoryBitmap> memory_bitmaps_;
   std::map<std::string, sim::FarPtr16> brushes_;
+  std::map<std::string, sim::FarPtr16> pens_;
+  std::map<std::string, Font> fonts_;
+  std::map<std::string, sim::HostGlyphSet> glyph_sets_;
 };
 
 // "0x0000002A": how results, addresses and offsets are printed.

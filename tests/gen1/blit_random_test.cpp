@@ -90,7 +90,7 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
     int slot;
     if (big) slot = 32;
     else if (mono_dst) slot = bits == 8 ? (rng() % 2 ? 12 : 32) : int(8 + rng() % 5);
-    else slot = bits == 8 ? 11 : int(8 + rng() % 4);
+    else slot = bits == 8 ? (rng() % 2 ? 10 : 11) : int(8 + rng() % 4);
     if (!mono_dst && slot == 12) slot = 9;
 
     // Lines per segment of a huge bitmap of w pixels: as many as 64 KB hold at most.
