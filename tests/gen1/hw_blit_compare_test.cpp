@@ -258,7 +258,7 @@ TEST_P(ChipAgainstProcessor, RandomCalls) {
     k.bk_mode = uint16_t((rng() % 2 ? 2 : 1) | (rng() % 4 == 0 ? 4 : 0));
     // A hatched brush drawn transparent is one of the things the paths decide apart.
     if (k.brush.style == 2 && !(k.brush.flags & 1)) k.bk_mode = uint16_t((k.bk_mode & 4) | 2);
-    if (k.slot == 6 && bits != 8 && rng() % 3 == 0) {
+    if (k.slot == 6 && rng() % 3 == 0) {
       k.spans = true;
       k.bk_mode &= 3;  // Output clears TransparentBltFlag
     }
