@@ -9,6 +9,7 @@
 #include "cores/gen1/engine_setup.h"
 #include "cores/gen1/hwblit/hw_blit.h"
 #include "cores/gen1/offscreen_gen1.h"
+#include "cores/gen1/output/output.h"
 
 namespace kz::gen1 {
 
@@ -31,6 +32,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
+  install_output();
   install_text();
 }
 
@@ -72,6 +74,16 @@ void Core<Bits>::install_blitters() {
   drawing_slot(6, entry(&HwBitBltPat<Bits>));
   drawing_slot(7, entry(&HwBitBltSrcPat<Bits>));
   drawing_slot(47, entry(&ClearScreen<Bits>));
+}
+
+// Output (slot 33).
+template <int Bits>
+void Core<Bits>::install_output() {
+  drawing_slot(33, [this](sim::Regs& r) {
+    BlitEnv env{glue_, rop_, blit_, r};
+    Gen1Shapes<Bits> shapes(env, output_);
+    return shapes.Dispatch();
+  });
 }
 
 // Text output and the glyph cache, whose video-memory copies follow the offscreen heap.
