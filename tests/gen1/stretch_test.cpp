@@ -346,3 +346,44 @@ TEST(Stretch, ScreenSourceThroughATemporaryCopy) {
 
 }  // namespace
 }  // namespace kz::gen1::test
+
+namespace kz::gen1::test {
+namespace {
+
+// A device bitmap in video memory takes the command path with its own surface, as the marker
+// makes the screen take it: the same pixels, and the screen's surface again afterwards.
+TEST(Stretch, DeviceBitmapDrawsAsTheMarkerOnTheScreen) {
+  for (int bits : {16, 32}) {
+    SCOPED_TRACE(bits);
+    BlitBoard b(bits, 120, 80);
+    Surface src = b.make(Kind::Bitmap, 30, 20, bits);
+    std::mt19937 rng(9);
+    b.fill_random(src, rng);
+    // Below the visible screen.
+    const uint32_t offset = b.rig().host.pitch() * 100;
+    Surface dev = b.device(64, 48, offset);
+    Stretch s;
+    s.src = src.header;
+    s.drawmode = b.drawmode(2, 0, 0);
+    s.sw = 30;
+    s.sh = 20;
+    s.dx = 3;
+    s.dy = 2;
+    s.dw = 55;
+    s.dh = 41;
+    s.dest = dev.header;
+    ASSERT_EQ(CallStretch(b, s), 1u);
+    ExpectChipDefaults(b);
+    s.dest = b.screen().header;
+    s.rop = kMarker;
+    ASSERT_EQ(CallStretch(b, s), 1u);
+    ExpectChipDefaults(b);
+    Surface scr = b.screen();
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(b.get(dev, x, y), b.get(scr, x, y)) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace kz::gen1::test
