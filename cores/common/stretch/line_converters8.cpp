@@ -1,5 +1,6 @@
 #include "cores/common/stretch/line_converters8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kz::core::stretch {
@@ -99,6 +100,65 @@ size_t Index32(const StretchRecord& rec, RowSource src, uint32_t count, uint32_t
     std::memcpy(&v, src.bytes + 4 * i, 4);
     return Match(rec, v);
   });
+}
+
+int32_t Depth8Setup(StretchRecord& rec, uint32_t src_xe, uint32_t src_x) {
+  const int64_t w = rec.width;
+  auto dib_pitch = [&](int64_t p) {
+    if (rec.kind == 1) rec.pitch = int32_t(p);
+  };
+  rec.row_width = (src_xe + 3) & ~3u;
+  rec.row_bytes = rec.row_width;
+  rec.edge = (src_xe & 3) != 0;
+  rec.lead = 0;
+  switch (rec.bpp) {
+    case 1:
+      rec.byte_offset = src_x >> 3;
+      rec.lead = (8 - (src_x & 7)) & 7;
+      rec.edge = ((src_x + rec.row_width) & ~7u) > ((src_x + src_xe) & ~7u);
+      MonoIndexTable(rec, uint8_t(rec.colour0), uint8_t(rec.colour1));
+      break;
+    case 4: {
+      if (rec.kind == 0) return -1;
+      rec.byte_offset = src_x >> 1;
+      rec.lead = src_x & 1;
+      if ((src_xe & 3) == 3 && !rec.lead) rec.edge = false;
+      dib_pitch(((w + 7) & ~int64_t(7)) / 2);
+      const uint32_t n = rec.colour_count == 0 ? 16 : std::min<uint32_t>(rec.colour_count, 16);
+      std::array<uint32_t, 16> idx{};
+      for (uint32_t i = 0; i < n; ++i) idx[i] = rec.dib_colours[i] & 0xFF;
+      for (uint32_t b = 0; b < 256; ++b) rec.table[b] = idx[b >> 4] | idx[b & 15] << 8;
+      break;
+    }
+    case 8: {
+      rec.byte_offset = src_x;
+      dib_pitch((w + 3) & ~int64_t(3));
+      const uint32_t n = rec.colour_count == 0 ? 256 : std::min<uint32_t>(rec.colour_count, 256);
+      rec.table.fill(0);
+      for (uint32_t i = 0; i < n; ++i) rec.table[i] = rec.dib_colours[i] & 0xFF;
+      break;
+    }
+    case 16:
+      rec.byte_offset = src_x * 2;
+      dib_pitch(((w + 1) & ~int64_t(1)) * 2);
+      break;
+    case 24:
+      rec.byte_offset = src_x * 3;
+      dib_pitch((w * 3 + 3) & ~int64_t(3));
+      break;
+    case 32:
+      rec.byte_offset = src_x * 4;
+      dib_pitch(w * 4);
+      break;
+    default: return 0;
+  }
+  return 1;
+}
+
+const LineToCommandMember* Depth8Member(const StretchRecord& rec) {
+  const int32_t at = rec.bpp < kLineDepthMap8.size() ? kLineDepthMap8[rec.bpp] : -1;
+  if (at < 0) return nullptr;
+  return &LineToCommandTable8()[size_t(at + (rec.bpp == 8 && rec.identity ? 1 : 0))];
 }
 
 const std::array<LineToCommandMember, 7>& LineToCommandTable8() {

@@ -23,6 +23,13 @@ inline constexpr std::array<int32_t, 33> kLineDepthMap8 = {
 
 const std::array<LineToCommandMember, 7>& LineToCommandTable8();
 
+// The 8-bit builds' row geometry and tables for a clipped source of src_xe columns from src_x:
+// row width (src_xe + 3) & ~3 at every depth, row bytes the row width. 1 served, 0 a depth
+// without converters, -1 a 4-bpp device-bitmap source (it has no colour table).
+int32_t Depth8Setup(StretchRecord& rec, uint32_t src_xe, uint32_t src_x);
+// The member for the record's depth (an identity 8-bpp table: the copy).
+const LineToCommandMember* Depth8Member(const StretchRecord& rec);
+
 // The record's 16-entry 1-bpp table from the indices of 0 and 1 bits.
 void MonoIndexTable(StretchRecord& rec, uint8_t c0, uint8_t c1);
 
