@@ -264,6 +264,37 @@ TEST(Gen1Drawing, LinePatternShapesFollowXOrY) {
   b.write(2, 0, 0x1F00);
 }
 
+// Triangles: on each line from a crossing rounded up to the next rounded up, the bottom line
+// left out; two triangles that share an edge share no pixel, so under XOR a square drawn as two
+// is lit once everywhere.
+TEST(Gen1Drawing, TrianglesAndStrips) {
+  Bench<16> b;
+  b.rop(0x66);  // source XOR destination
+  b.write(7, 0, 0x1500);
+  b.write(7, 0x304, 0x7FFF);
+  b.write(7, 0x310, XY(2, 2));
+  b.write(7, 0x314, XY(12, 2));
+  b.write(7, 0x318, XY(2, 10));    // the upper-left half of (2, 2)-(12, 10)
+  b.write(7, 0x400, XY(12, 10));   // the other half: (12, 2), (2, 10), (12, 10)
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(b.get(x, y), x >= 2 && x < 12 && y >= 2 && y < 10 ? 0x7FFFu : 0u) << x << "," << y;
+  // (20, 20), (24, 24), (20, 28): x from 20 up to the right edges rounded up.
+  b.write(7, 0x310, XY(20, 20));
+  b.write(7, 0x314, XY(24, 24));
+  b.write(7, 0x318, XY(20, 28));
+  const int right[] = {20, 21, 22, 23, 24, 23, 22, 21};  // exclusive, lines 20 to 27
+  for (int y = 20; y < 29; ++y)
+    for (int x = 18; x < 26; ++x)
+      EXPECT_EQ(b.get(x, y), y < 28 && x >= 20 && x < right[y - 20] ? 0x7FFFu : 0u) << x << "," << y;
+}
+
+TEST(Gen1Drawing, AStripVertexBeforeATriangleIsAFault) {
+  Bench<16> b;
+  b.write(7, 0, 0x1500);
+  EXPECT_THROW(b.write(7, 0x400, XY(1, 1)), Fault);
+}
+
 TEST(Gen1Drawing, PixelsOutsideVideoMemoryAreDropped) {
   Bench<32> b;
   b.rop(0xFF);
