@@ -1,6 +1,7 @@
 #include "sim/chip/gen1_polygon.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "sim/chip/gen1_raster.h"
@@ -23,7 +24,12 @@ void PolygonModel::triangle(Gen1Engine& e, uint32_t a, uint32_t b, uint32_t c, u
   struct P {
     int64_t x, y;
   } v[3] = {{Lo(a), Hi(a)}, {Lo(b), Hi(b)}, {Lo(c), Hi(c)}};
-  const int64_t top = std::min({v[0].y, v[1].y, v[2].y}), bottom = std::max({v[0].y, v[1].y, v[2].y});
+  // Only the lines of the clip are walked, and of each only what the clip and the destination
+  // let through (Raster::each): a triangle costs what it draws.
+  int32_t cx0 = INT32_MIN, cy0 = INT32_MIN, cx1 = INT32_MAX, cy1 = INT32_MAX;
+  if (!r.drawable() || !r.cut(cx0, cy0, cx1, cy1)) return;
+  const int64_t top = std::max<int64_t>(std::min({v[0].y, v[1].y, v[2].y}), cy0);
+  const int64_t bottom = std::min<int64_t>(std::max({v[0].y, v[1].y, v[2].y}), cy1);
   for (int64_t y = top; y < bottom; ++y) {
     // The crossings of the edges that span line y, rounded up.
     int64_t xs[2];
@@ -36,8 +42,10 @@ void PolygonModel::triangle(Gen1Engine& e, uint32_t a, uint32_t b, uint32_t c, u
       xs[n++] = p.x + Ceil((y - p.y) * (q.x - p.x), q.y - p.y);
     }
     if (n < 2) continue;
-    for (int64_t x = std::min(xs[0], xs[1]); x < std::max(xs[0], xs[1]); ++x)
-      r.plot(int32_t(x), int32_t(y), colour);
+    const int64_t xl = std::clamp<int64_t>(std::min(xs[0], xs[1]), cx0, cx1);
+    const int64_t xr = std::clamp<int64_t>(std::max(xs[0], xs[1]), cx0, cx1);
+    r.each(int32_t(xl), int32_t(y), int32_t(xr), int32_t(y + 1),
+           [&](int32_t x, int32_t yy) { r.plot(x, yy, colour); });
   }
 }
 

@@ -11,7 +11,8 @@
 // triangle's two edges at y rounded up (an edge from (x0, y0) to (x1, y1) with y0 < y1 crosses
 // line y for y0 <= y < y1 at x0 + (y - y0) * (x1 - x0) / (y1 - y0), exactly; horizontal edges
 // cross no line). So triangles that share an edge share no pixel, and a strip fills exactly the
-// pixels that the scan conversion of its outline fills.
+// pixels that the scan conversion of its outline fills. Only the clip's lines are walked and only
+// the pixels the clip and the destination let through are visited.
 #pragma once
 
 #include <cstdint>
