@@ -12,6 +12,7 @@
 #include "cores/gen1/hwblit/hw_blit.h"
 #include "cores/gen1/offscreen_gen1.h"
 #include "cores/gen1/output/output.h"
+#include "cores/gen1/stretch/stretch_entries.h"
 
 namespace kz::gen1 {
 
@@ -77,6 +78,7 @@ void Core<Bits>::install_blitters() {
   drawing_slot(6, entry(&HwBitBltPat<Bits>));
   drawing_slot(7, entry(&HwBitBltSrcPat<Bits>));
   drawing_slot(47, entry(&ClearScreen<Bits>));
+  if constexpr (Bits != 8) drawing_slot(40, entry(&StretchBltDispatch<Bits>));
 }
 
 // The chip's colour table: the 8-bit build's palette upload and screen retranslation (slots 3
