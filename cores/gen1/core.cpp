@@ -36,6 +36,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
   install_colours();
+  install_screen_save();
   install_output();
   install_text();
 }
@@ -98,6 +99,15 @@ void Core<Bits>::install_colours() {
   } else {
     drawing_slot(21, entry(&GammaRamp));
   }
+}
+
+// Screen save and restore (slot 39).
+template <int Bits>
+void Core<Bits>::install_screen_save() {
+  drawing_slot(39, [this](sim::Regs& r) {
+    BlitEnv env{glue_, rop_, blit_, r};
+    return HwSaveScreenBitmap<Bits>(env, offscreen_, heap_, screen_save_);
+  });
 }
 
 // Output (slot 33).
