@@ -251,6 +251,7 @@ TEST(Stretch, RefusalsWriteNothing) {
     Surface src = b.make(Kind::Bitmap, 40, 30, bits);
     Surface wide = b.make(Kind::Bitmap, 1100, 2, 1);
     Surface mem = b.make(Kind::Bitmap, 60, 60, bits);
+    Surface memdib = b.make(Kind::DibTop, 60, 60, bits);
     const sim::FarPtr16 dm = b.drawmode(2, 0, 0);
     auto base = [&] {
       Stretch s;
@@ -287,6 +288,7 @@ TEST(Stretch, RefusalsWriteNothing) {
       s.sh = 2;
     });
     add("memory destination", 0xFFFFFFFF, [&](Stretch& s) { s.dest = mem.header; });
+    add("memory DIB-engine destination", 0xFFFFFFFF, [&](Stretch& s) { s.dest = memdib.header; });
     add("extent of 2048", 0xFFFFFFFF, [](Stretch& s) { s.dw = 2048; });
     for (const Refusal& r : cases) {
       SCOPED_TRACE(std::string(r.what) + " at " + std::to_string(bits));
@@ -486,6 +488,44 @@ TEST(Stretch8, MonoShrinkNeedsDeleteScans) {
   b.mem().write16(b.m().desc.linear(s.drawmode, core::drawmode::kStretchSize, sim::Access::Read) +
                       core::drawmode::kStretchBltMode, 3);
   EXPECT_EQ(CallStretch(b, s), 1u);
+}
+
+}  // namespace
+}  // namespace kz::gen1::test
+
+namespace kz::gen1::test {
+namespace {
+
+// A negative destination height of StretchBlt stays inside the rows from DestY down.
+TEST(Stretch, NegativeHeightStaysInItsRectangle) {
+  for (bool marker : {false, true}) {
+    BlitBoard b(16, 100, 80);
+    Surface scr = b.screen();
+    for (int y = 0; y < scr.h; ++y)
+      for (int x = 0; x < scr.w; ++x) b.put(scr, x, y, 0x1234);
+    Surface src = b.make(Kind::Bitmap, 20, 15, 16);
+    std::mt19937 rng(4);
+    b.fill_random(src, rng);
+    Stretch s;
+    s.dest = scr.header;
+    s.src = src.header;
+    s.drawmode = b.drawmode(2, 0, 0);
+    s.sw = 20;
+    s.sh = 15;
+    s.dx = 10;
+    s.dy = 30;
+    s.dw = 41;
+    s.dh = -31;
+    s.rop = marker ? kMarker : kSrcCopy;
+    const uint32_t r = CallStretch(b, s);
+    EXPECT_TRUE(r == 1 || r == 0xFFFFFFFF);
+    ExpectChipDefaults(b);
+    for (int y = 0; y < scr.h; ++y)
+      for (int x = 0; x < scr.w; ++x)
+        if (x < 10 || x >= 51 || y < 30 || y >= 61) {
+          ASSERT_EQ(b.get(scr, x, y), 0x1234u) << x << "," << y;
+        }
+  }
 }
 
 }  // namespace
