@@ -530,3 +530,91 @@ TEST(Stretch, NegativeHeightStaysInItsRectangle) {
 
 }  // namespace
 }  // namespace kz::gen1::test
+
+#include "cores/common/stretch/stretch_engine.h"
+#include "cores/gen1/stretch/fifo_channel.h"
+#include "sim/machine/fault.h"
+
+namespace kz::gen1::test {
+namespace {
+
+// A core that refills a BounceBuffer half without waiting for the batch that reads it: the chip
+// model fails it, as the real chip's DMA would read the rows changed under it.
+class HastyChannel final : public core::stretch::StretchChannel {
+ public:
+  HastyChannel(Fifo& f, uint32_t hw) : f_(f), in_(f, hw) {}
+  void begin(const core::stretch::StretchRecord& r) override { in_.begin(r); }
+  void end(const core::stretch::StretchRecord& r) override { in_.end(r); }
+  void strip() override { in_.strip(); }
+  uint32_t half_address(int h) const override { return in_.half_address(h); }
+  uint32_t half_bytes() const override { return in_.half_bytes(); }
+  void buffer_steps(uint32_t a, uint32_t b) override { in_.buffer_steps(a, b); }
+  void buffer_batch(const core::stretch::StretchRecord&, const core::stretch::BatchWrite& b) override {
+    f_.wait_for_room(0x1C, 7);  // no wait for the notifier
+    f_.write(7, 0x310, b.dest_point);
+    f_.write(7, 0x314, b.dest_size);
+    f_.write(7, 0x400, b.source_size);
+    f_.write(7, 0x404, b.row_bytes);
+    f_.write(7, 0x408, FifoStretchChannel::kHalfOffset[b.half & 1]);
+    f_.write(7, 0x40C, b.phases);
+  }
+  void command_image(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override { in_.command_image(a, b, c, d); }
+  void command_row(const uint32_t* d, size_t n, core::stretch::RowGrouping g) override { in_.command_row(d, n, g); }
+
+ private:
+  Fifo& f_;
+  FifoStretchChannel in_;
+};
+
+TEST(Stretch, AHalfRefilledBeforeItsBatchIsDoneFails) {
+  BlitBoard b(16, 200, 160);
+  Surface src = b.make(Kind::Bitmap, 60, 150, 16);
+  std::mt19937 rng(2);
+  b.fill_random(src, rng);
+  sim::Machine& m = b.m();
+  const uint32_t hw = b.rig().host.hw_info_block();
+  core::stretch::StretchRecord rec;
+  rec.bpp = 16;
+  rec.width = 60;
+  rec.height = 150;
+  rec.pitch = int32_t(src.width_bytes);
+  rec.bits_sel = sim::kFlatDataSelector;
+  rec.bits_off = src.base;
+  rec.rop3 = 0xCC;
+  rec.dest_width = 200;
+  rec.dest_height = 160;
+  core::stretch::StretchInput in;
+  // Twice as wide, 2.5 times lower: the buffer path, in batches of 12 rows.
+  in.src = {150, 60, 0, 0};
+  in.dst = {60, 150, 0, 0};
+  core::stretch::StretchBuild build;
+  build.screen_bits = 16;
+  build.quad16 = &core::stretch::Quad555;
+  build.object = [](const core::stretch::StretchRecord&, bool) -> uint32_t { return 0x1800; };
+  auto run = [&](bool hasty) {
+    Fifo f(m, hw);
+    core::stretch::StretchRecord r = rec;
+    if (hasty) {
+      HastyChannel ch(f, hw);
+      core::stretch::StretchEngine(m, r, in, build, ch);
+    } else {
+      FifoStretchChannel ch(f, hw);
+      core::stretch::StretchEngine(m, r, in, build, ch);
+    }
+  };
+  // Its batches use both halves more than once.
+  ASSERT_NO_THROW({
+    run(false);
+    b.rig().chip_idle();
+  });
+  try {
+    run(true);
+    b.rig().chip_idle();
+    ADD_FAILURE() << "the refilled half went unnoticed";
+  } catch (const sim::Fault& f) {
+    EXPECT_NE(std::string(f.what()).find("processor"), std::string::npos) << f.what();
+  }
+}
+
+}  // namespace
+}  // namespace kz::gen1::test
