@@ -5,10 +5,12 @@
 #include "cores/common/core_data_layout.h"
 #include "cores/gen1/blit/mono_bitblt.h"
 #include "cores/gen1/blit/sw_bitblt.h"
+#include "cores/gen1/dib/set_dibits.h"
 #include "cores/gen1/engine_build.h"
 #include "cores/gen1/engine_setup.h"
 #include "cores/gen1/hwblit/hw_blit.h"
 #include "cores/gen1/offscreen_gen1.h"
+#include "cores/gen1/pixel/pixel.h"
 
 namespace kz::gen1 {
 
@@ -71,6 +73,32 @@ void Core<Bits>::install_blitters() {
   drawing_slot(6, entry(&HwBitBltPat<Bits>));
   drawing_slot(7, entry(&HwBitBltSrcPat<Bits>));
   drawing_slot(47, entry(&ClearScreen<Bits>));
+  install_pixels_and_dibs();
+}
+
+// Pixel and ScanLR (the chip's entries for the screen and device bitmaps, the processor's for
+// memory bitmaps) and SetDIBitsToDevice, which in the 8-bit build matches colours through this
+// core's RgbToPaletteIndex.
+template <int Bits>
+void Core<Bits>::install_pixels_and_dibs() {
+  auto entry = [this](uint32_t (*fn)(BlitEnv&)) {
+    return [this, fn](sim::Regs& r) {
+      BlitEnv env{glue_, rop_, blit_, r};
+      return fn(env);
+    };
+  };
+  drawing_slot(34, entry(&HwScanLR<Bits>));
+  drawing_slot(35, entry(&SwScanLR<Bits>));
+  drawing_slot(37, entry(&HwPixel<Bits>));
+  drawing_slot(38, entry(&SwPixel<Bits>));
+  ColourMatch match;
+  if constexpr (Bits == 8)
+    match = {[](void* core, uint32_t rgb) { return static_cast<Core<8>*>(core)->RgbToPaletteIndex(rgb); },
+             this};
+  drawing_slot(36, [this, match](sim::Regs& r) {
+    BlitEnv env{glue_, rop_, blit_, r};
+    return HwSetDIBitsToDevice<Bits>(env, match);
+  });
 }
 
 template class Core<8>;

@@ -64,6 +64,7 @@ class Core {
   template <int B>
   friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
   void install_blitters();
+  void install_pixels_and_dibs();
 
   core::CoreGlue glue_;
   core::OffscreenManager offscreen_;

@@ -35,7 +35,9 @@ Gen1Engine::Gen1Engine(Machine& m) : m_(m) {
   add_model(kColourTableHandle, std::make_unique<ColourTableModel>());
   add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>());
   add_model(kRectangleHandle, std::make_unique<RectangleModel>());
+  add_model(kExpansionHandle, std::make_unique<RectangleModel>());
   add_model(kImageHandle, std::make_unique<ImageModel>());
+  add_model(kImage555Handle, std::make_unique<ImageModel>());
   add_model(kBlitHandle, std::make_unique<BlitModel>());
   add_model(kLineHandle, std::make_unique<LineModel>());
 }

@@ -5,8 +5,8 @@
 //
 // 0x304 the colour; 0x400 the first point and 0x404 the next, whose write draws the segment
 // between them; each write to a continuation method 0x500 to 0x5FC draws on from the last point
-// to the point written, in the colour of 0x304; 0x600 and 0x608 set the colour of the segment
-// that a write to 0x604, respectively 0x60C, then draws on from the last point. Points have X in
+// to the point written, in the colour of 0x304; 0x600, 0x608 and 0x610 set the colour of the
+// segment that a write to 0x604, 0x60C, respectively 0x614, then draws on from the last point. Points have X in
 // the low half. Only horizontal and vertical segments are modelled (a one-pixel line is a
 // horizontal segment of length 1); any other is a fault.
 #pragma once

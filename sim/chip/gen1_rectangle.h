@@ -1,4 +1,5 @@
-// The rectangle object of the first generation's engine (0x1200, on subchannel 3 by default):
+// The rectangle objects of the first generation's engine (0x1200, on subchannel 3 by default, and
+// 0x1400 of the same class on subchannel 5, which the DIB transfers use for colour expansion):
 // solid rectangles, lists of rectangles, and the colour expansion of monochrome data. Each
 // colour it draws is the source operand of the raster operation (gen1_raster.h).
 //
@@ -27,6 +28,7 @@
 namespace kz::sim {
 
 inline constexpr uint32_t kRectangleHandle = 0x1200;
+inline constexpr uint32_t kExpansionHandle = 0x1400;
 
 // Monochrome rows expanded into two colours, dword by dword: what the rectangle object's
 // expansion and the colour-expansion methods of other objects share.

@@ -80,5 +80,6 @@ std::vector<ValueKind> protocol_kinds();
 std::vector<Command> offscreen_commands();
 std::vector<Command> engine_commands();
 std::vector<Command> blit_commands();
+std::vector<Command> dib_commands();
 
 }  // namespace kz::runner

@@ -9,6 +9,7 @@
 #include "cores/common/records/gdi_headers.h"
 #include "cores/gen1/hw_info_block.h"
 #include "cores/gen1/rop/rop3_definition.h"
+#include "sim/runner/bitmaps.h"
 #include "sim/runner/command.h"
 #include "sim/runner/png_writer.h"
 #include "sim/runner/session.h"
@@ -23,25 +24,6 @@ const sim::MemoryBitmap& memory_bitmap(Session& s, const std::string& name) {
   auto it = s.memory_bitmaps().find(name);
   if (it == s.memory_bitmaps().end()) throw std::runtime_error("no memory bitmap '" + name + "'");
   return it->second;
-}
-
-// A bitmap by name: "screen", a memory bitmap or a device bitmap.
-uint32_t header_of(Session& s, const std::string& name) {
-  if (name == "screen") return s.rig().host.screen_header().dword();
-  if (auto it = s.memory_bitmaps().find(name); it != s.memory_bitmaps().end()) return it->second.header;
-  if (auto it = s.bitmaps().find(name); it != s.bitmaps().end()) return it->second.header;
-  throw std::runtime_error("no bitmap '" + name + "'");
-}
-
-// Whether the host would send a call on this destination to the chip entries: the screen or a
-// device bitmap placed in video memory.
-bool on_chip(Session& s, uint32_t header) {
-  sim::Rig& r = s.rig();
-  if (header == r.host.screen_header().dword()) return true;
-  const sim::FarPtr16 p = sim::FarPtr16::from_dword(header);
-  const uint32_t lin = r.m.desc.linear(p, de::kSize);
-  return r.m.mem.read16(lin + de::kType) == de::kTypeValue &&
-         r.m.mem.read32(lin + de::kReserved1) == r.host.config().vram_tag;
 }
 
 sim::MemoryLayout layout_of(const std::string& t) {
@@ -70,6 +52,22 @@ void rgb_of(Session& s, int bpp, uint32_t p, uint8_t* o) {
 }
 
 }  // namespace
+
+uint32_t header_of(Session& s, const std::string& name) {
+  if (name == "screen") return s.rig().host.screen_header().dword();
+  if (auto it = s.memory_bitmaps().find(name); it != s.memory_bitmaps().end()) return it->second.header;
+  if (auto it = s.bitmaps().find(name); it != s.bitmaps().end()) return it->second.header;
+  throw std::runtime_error("no bitmap '" + name + "'");
+}
+
+bool on_chip(Session& s, uint32_t header) {
+  sim::Rig& r = s.rig();
+  if (header == r.host.screen_header().dword()) return true;
+  const sim::FarPtr16 p = sim::FarPtr16::from_dword(header);
+  const uint32_t lin = r.m.desc.linear(p, de::kSize);
+  return r.m.mem.read16(lin + de::kType) == de::kTypeValue &&
+         r.m.mem.read32(lin + de::kReserved1) == r.host.config().vram_tag;
+}
 
 std::vector<Command> blit_commands() {
   return {

@@ -12,6 +12,7 @@
 #include "sim/host/host_driver.h"
 #include "sim/host/memory_bitmap.h"
 #include "sim/rig.h"
+#include "sim/runner/dib_file.h"
 
 namespace kz::runner {
 
@@ -47,6 +48,8 @@ class Session {
   // Memory bitmaps and physical brushes the script created, by name.
   std::map<std::string, sim::MemoryBitmap>& memory_bitmaps() { return memory_bitmaps_; }
   std::map<std::string, sim::FarPtr16>& brushes() { return brushes_; }
+  // DIBs the script loaded, by name.
+  std::map<std::string, LoadedDib>& dibs() { return dibs_; }
 
   void write_screen_png(const std::string& path);
   // The chip's command log from event `from` on (all of it by default).
@@ -66,6 +69,7 @@ class Session {
   std::map<std::string, sim::DeviceBitmap> bitmaps_;
   std::map<std::string, sim::MemoryBitmap> memory_bitmaps_;
   std::map<std::string, sim::FarPtr16> brushes_;
+  std::map<std::string, LoadedDib> dibs_;
 };
 
 }  // namespace kz::runner
