@@ -1,6 +1,7 @@
 // Device-independent bitmaps: BMP files loaded into host memory and transferred with
 // SetDIBitsToDevice (slot 36); Pixel and ScanLR on the screen, device bitmaps and memory bitmaps
 // through the slots the host would choose.
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -66,9 +67,9 @@ std::vector<Command> dib_commands() {
          const LoadedDib& d = dib_of(s, a.text("dib"));
          const int32_t h = d.height < 0 ? -d.height : d.height;
          const int32_t start = int32_t(a.num("start")), lines = int32_t(a.num("lines", h));
-         int64_t line = 0;  // the band's first line in the buffer
+         int64_t line = 0;  // the band's first line that the DIB has, in its own order
          if (d.compression != 1 && d.compression != 2)
-           line = d.height > 0 ? start : int64_t(h) - start - lines;
+           line = std::max<int64_t>(d.height > 0 ? start : int64_t(h) - start - lines, 0);
          const int64_t offset = line * int64_t(d.stride);
          if (offset < 0 || offset > int64_t(d.bits_size))
            throw std::runtime_error("the band lies outside the DIB");

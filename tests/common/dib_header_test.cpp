@@ -130,12 +130,12 @@ TEST(DibBand, BottomUpBandsLandBelowTheDibsTop) {
   EXPECT_EQ(b->lines, 10);
   EXPECT_EQ(b->y, 10);
   EXPECT_EQ(b->first, 9);
-  // A start below the bottom: the buffer's first lines are not the DIB's.
+  // A start below the bottom: the buffer starts at line 0.
   b = ClipBand(-5, 10, 100, 0, open);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->lines, 5);
   EXPECT_EQ(b->y, 95);
-  EXPECT_EQ(b->first, 9);
+  EXPECT_EQ(b->first, 4);
   EXPECT_FALSE(ClipBand(100, 5, 100, 0, open));
   EXPECT_FALSE(ClipBand(0, -1, 100, 0, open));
 }
@@ -167,11 +167,11 @@ TEST(DibBand, TopDownBandsStartAtTheirTopLine) {
   EXPECT_EQ(b->y, 10);
   EXPECT_EQ(b->lines, 15);
   EXPECT_EQ(b->first, 5);
-  // A band reaching above the top: the buffer's first lines lie above the DIB.
+  // A band reaching above the top: the buffer starts at the DIB's top line.
   b = ClipBand(90, 20, -100, 0, open);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->lines, 10);
-  EXPECT_EQ(b->first, 10);
+  EXPECT_EQ(b->first, 0);
 }
 
 TEST(DibBand, RunLengthBandsSkipWhatLiesBelowTheClip) {

@@ -2,9 +2,10 @@
 //
 // The band: lpBits holds only the lines of the band, wNumScans lines that start at scan line
 // wStartScan, counted from the bottom of the DIB (the platform's convention for
-// SetDIBitsToDevice, so that a caller can send a large DIB in several bands). The buffer's lines
-// are in the DIB's own order: a bottom-up DIB's first buffer line is scan line wStartScan, a
-// top-down DIB's first buffer line is the band's top line (scan line wStartScan + wNumScans - 1).
+// SetDIBitsToDevice, so that a caller can send a large DIB in several bands). The buffer holds
+// the band's lines that the DIB has, in the DIB's own order: a bottom-up DIB's first buffer line
+// is scan line wStartScan (0 when the band starts below the DIB), a top-down DIB's first buffer
+// line is the band's top line (the DIB's top line when the band reaches above it).
 //
 // The destination: for a bottom-up DIB, wDestY is the row of the top of the DIB; a band that
 // reaches above the DIB's top line puts its own top there instead. Scan line k thus lands at
