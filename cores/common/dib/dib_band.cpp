@@ -45,7 +45,6 @@ int32_t PlaceBottomUp(int32_t s, int32_t n, int32_t h, int32_t& y) {
 
 std::optional<Band> ClipBand(int32_t s, int32_t n, int32_t bi_height, int32_t y,
                              const ClipRect& clip) {
-  const int32_t s_given = s, n_given = n;
   Band b;
   if (bi_height > 0) {
     const int32_t h = bi_height;
@@ -62,7 +61,7 @@ std::optional<Band> ClipBand(int32_t s, int32_t n, int32_t bi_height, int32_t y,
     }
     lines = std::min({lines, clip.bottom - y, k0 - s + 1});
     if (lines <= 0) return std::nullopt;
-    b.first = k0 - s_given;
+    b.first = k0 - s;
     b.step = -1;
     b.lines = lines;
     b.y = y;
@@ -84,8 +83,8 @@ std::optional<Band> ClipBand(int32_t s, int32_t n, int32_t bi_height, int32_t y,
     k0 += t;
   }
   if (lines <= 0) return std::nullopt;
-  // The buffer starts at the band's top line: storage line h - (s + n) of the whole DIB.
-  b.first = k0 - (h - (s_given + n_given));
+  // The buffer starts at the band's top line, storage line h - min(s + n, h) of the whole DIB.
+  b.first = k0 - (h - std::min(s + n, h));
   b.step = 1;
   b.lines = lines;
   b.y = y;
