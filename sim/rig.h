@@ -42,6 +42,10 @@ class Rig {
   // Attaches a core that something else placed (a shared library's loader hook).
   void attach(uint32_t export_linear) { host.attach(layout::kCoreImage, export_linear); }
 
+  // The chip finishes what it was given, before a test or the runner looks at video memory (or
+  // writes it as a host would): queued drawing stays poison until then.
+  void chip_idle() { fifo.run_until_idle(); }
+
   Machine m;
   HostDriver host;
   ChannelFifo fifo;

@@ -24,8 +24,9 @@ constexpr uint32_t kDeclined = 0xFFFFFFFF;
 template <int Bits>
 Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
     : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)),
-      offscreen_(glue_, offscreen_params(D::kShift)) {
+      offscreen_(glue_, offscreen_params(D::kShift)), heap_(glue_) {
   offscreen_.set_clip_reset([this] { offscreen_reset_clip(glue_.machine(), glue_.hw_info_block()); });
+  offscreen_.set_chip_wait([this] { offscreen_wait_chip(glue_.machine(), glue_.hw_info_block()); });
   // Before slot 1 the heap has no video memory to describe: slots 16 to 20 wait for set-up too.
   offscreen_.install([this](int slot, core::CoreGlue::Handler h) { drawing_slot(slot, std::move(h)); });
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });

@@ -11,6 +11,7 @@
 #include "cores/common/offscreen/offscreen_manager.h"
 #include "cores/common/record_view.h"
 #include "cores/common/slot_map.h"
+#include "cores/common/small_heap.h"
 #include "cores/depth8/colour_match.h"
 #include "cores/gen1/blit/blit_env.h"
 #include "cores/gen1/fifo.h"
@@ -32,6 +33,7 @@ class Core {
   core::CoreGlue& glue() { return glue_; }
   const core::CoreGlue& glue() const { return glue_; }
   core::OffscreenManager& offscreen() { return offscreen_; }
+  core::SmallHeap& heap() { return heap_; }
   BlitState& blit_state() { return blit_; }
   RopSelection& rop() { return rop_; }
 
@@ -68,6 +70,7 @@ class Core {
 
   core::CoreGlue glue_;
   core::OffscreenManager offscreen_;
+  core::SmallHeap heap_;
   EngineState engine_;
   [[no_unique_address]] std::conditional_t<Bits == 8, depth8::ColourMatcher, std::monostate> colour_;
   RopSelection rop_;

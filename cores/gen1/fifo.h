@@ -22,6 +22,8 @@ inline constexpr uint16_t kRequestNotify = 0x104;
 
 class Fifo {
  public:
+  static constexpr uint32_t kEmpty = 0x7C;  // the free count of an empty FIFO
+
   // hw_info: linear address of HwInfoBlock. Loads the cached free count, the channel's and the
   // notifier area's addresses. fence_word: the CommandFence word, 0 in builds without one.
   Fifo(sim::Machine& m, uint32_t hw_info, uint32_t fence_word = 0)
@@ -46,6 +48,13 @@ class Fifo {
   void wait_for_room_fresh(uint32_t bytes, uint8_t subch = 0) {
     count_ = 0;
     wait_for_room(bytes, subch);
+  }
+
+  // Until the FIFO is empty (the register reports kEmpty bytes): the chip has done everything
+  // written before. The count keeps that room.
+  void wait_for_empty(uint8_t subch = 0) {
+    wait_for_room(kEmpty, subch);
+    give_back(kEmpty);
   }
 
   // Returns room taken by the last wait that a burst turned out not to need.

@@ -21,6 +21,12 @@ core::OffscreenParams offscreen_params(int shift) {
   return p;
 }
 
+void offscreen_wait_chip(sim::Machine& m, uint32_t hw_info) {
+  if (!m.mem.read32(hw_info + hwinfo::kFifo)) return;
+  Fifo fifo(m, hw_info);
+  fifo.wait_for_empty();
+}
+
 void offscreen_reset_clip(sim::Machine& m, uint32_t hw_info) {
   Fifo fifo(m, hw_info);
   fifo.wait_for_room(8);

@@ -15,4 +15,8 @@ core::OffscreenParams offscreen_params(int shift);
 // Subchannel 0's clip back to 2048 x 16384 at the origin, while the heap is built.
 void offscreen_reset_clip(sim::Machine& m, uint32_t hw_info);
 
+// Waits until the FIFO reports itself empty (everything written before is done), unless the
+// engine has no channel recorded (before the first set-up).
+void offscreen_wait_chip(sim::Machine& m, uint32_t hw_info);
+
 }  // namespace kz::gen1

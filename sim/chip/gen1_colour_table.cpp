@@ -24,7 +24,7 @@ void ColourTableModel::method(Gen1Engine& engine, uint32_t handle, uint16_t meth
     fault("chip: colour-table upload of 0x%X bytes at 0x%X lies outside its image (0x%X bytes at "
           "0x%X of context 0x%X)",
           value, offset, image_length, image_offset, engine.value(handle, kImageContext));
-  engine.machine().mem.read_block(ctx->base + image_offset + offset, table_.data() + offset, value);
+  engine.memory().read_block(ctx->base + image_offset + offset, table_.data() + offset, value);
   ++uploads_;
 }
 

@@ -31,7 +31,7 @@ bool IsLookUpClass(uint32_t cls) {
 
 }  // namespace
 
-Gen1Engine::Gen1Engine(Machine& m) : m_(m) {
+Gen1Engine::Gen1Engine(Machine& m) : m_(m), memory_(m.mem) {
   add_model(kColourTableHandle, std::make_unique<ColourTableModel>());
   add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>());
   add_model(kRectangleHandle, std::make_unique<RectangleModel>());
@@ -153,7 +153,7 @@ void Gen1Engine::look_up(uint32_t cls, uint32_t handle) {
           "memory context",
           cls, ctx_handle, offset, length);
   std::string name(length, '\0');
-  m_.mem.read_block(ctx->base + offset, name.data(), length);
+  memory_.read_block(ctx->base + offset, name.data(), length);
   for (const BoardName& n : kBoardNames)
     if (name == n.name && n.look_up_class == cls) return create(handle, cls, name);
   fault("chip: class 0x%X has no object named \"%s\"", cls, name.c_str());

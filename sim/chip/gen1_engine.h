@@ -19,12 +19,17 @@
 // - Memory contexts of the board are given by the rig: kNotifierAreaContext is the host's
 //   notifier area, where the cores put the name of a look-up and the colour-table image.
 // - A method 0x104 (RequestNotify) completes at the chip's next poll (ChannelFifo); before it
-//   completes, every model finishes its deferred work.
+//   completes, the queue is done and every model finishes its deferred work.
+// - Every method is executed when it is written, on behalf of its place in the FIFO's queue:
+//   what it reads and writes in memory goes through memory() (ChipMemory), which keeps what a
+//   queued operation wrote from the processor until the FIFO has given the operation up as done.
 //
 // Adding a drawing object: write a class derived from ObjectModel in a file of its own, and
 // register it for its handle in the Gen1Engine constructor. It sees each method written to that
 // object after the engine has recorded it, reads the object's state (links and values) and any
-// other object's through the engine, and reaches memory through machine().
+// other object's through the engine, and reaches memory through memory() (SurfaceView and Raster
+// do), never through machine().mem: an access past the queue would show the processor work the
+// chip has not done yet.
 #pragma once
 
 #include <array>
@@ -37,6 +42,7 @@
 #include <vector>
 
 #include "sim/chip/channel_fifo.h"
+#include "sim/chip/chip_memory.h"
 #include "sim/machine/machine.h"
 
 namespace kz::sim {
@@ -87,6 +93,8 @@ class Gen1Engine : public ChipEngine {
   Gen1Engine& operator=(const Gen1Engine&) = delete;
 
   Machine& machine() const { return m_; }
+  // The memory the objects draw in and read from, through the FIFO's queue.
+  ChipMemory& memory() { return memory_; }
 
   // The board: a memory context that exists from the start.
   void define_context(uint32_t handle, uint32_t base, uint32_t size);
@@ -97,6 +105,7 @@ class Gen1Engine : public ChipEngine {
   void method(uint8_t subch, uint32_t handle, uint16_t method, uint32_t value) override;
   void complete_pending() override;
   bool notifies(uint8_t subch, uint32_t handle, uint16_t method) const override;
+  ChipMemory* queue_memory() override { return &memory_; }
 
   // What the engine holds.
   bool exists(uint32_t handle) const;
@@ -127,6 +136,7 @@ class Gen1Engine : public ChipEngine {
   static bool is_class(uint32_t handle);
 
   Machine& m_;
+  ChipMemory memory_;
   std::map<uint32_t, EngineObject> objects_;
   std::map<uint32_t, std::unique_ptr<ObjectModel>> models_;
   std::map<uint32_t, MemoryContext> contexts_;

@@ -35,7 +35,7 @@ std::optional<SurfaceView> SurfaceView::Of(Gen1Engine& e, uint32_t handle) {
   const std::optional<MemoryContext> ctx = e.context(e.value(handle, kContext));
   if (!ctx) return std::nullopt;
   SurfaceView v;
-  v.mem_ = &e.machine().mem;
+  v.mem_ = &e.memory();
   v.ctx_base_ = ctx->base;
   v.ctx_size_ = ctx->size;
   v.offset_ = e.value(handle, kOffset);

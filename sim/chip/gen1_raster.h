@@ -69,7 +69,7 @@ class SurfaceView {
   // The linear address of (x, y), or nothing when the pixel lies outside the context.
   std::optional<uint32_t> at(int32_t x, int32_t y) const;
 
-  LinearMemory* mem_ = nullptr;
+  ChipMemory* mem_ = nullptr;
   uint32_t ctx_base_ = 0, ctx_size_ = 0;
   int64_t offset_ = 0, pitch_ = 0;
   PixelFormat fmt_;

@@ -35,19 +35,22 @@ void MemoryCopyModel::method(Gen1Engine& e, uint32_t handle, uint16_t method, ui
                    "source");
   c.destination = Place(e, handle, 0x304, e.value(handle, 0x310), c.destination_pitch,
                         c.line_bytes, c.lines, "destination");
-  LinearMemory& mem = e.machine().mem;
-  for (uint32_t i = 0; i < c.lines; ++i)
-    mem.fill(c.destination + i * c.destination_pitch, kPoison, c.line_bytes);
-  pending_.push_back(c);
+  // Line by line, each read whole before it is written (the copy's lines never overlap in use).
+  ChipMemory& mem = e.memory();
+  std::vector<uint8_t> line(c.line_bytes);
+  for (uint32_t i = 0; i < c.lines; ++i) {
+    mem.read_block(c.source + i * c.source_pitch, line.data(), line.size());
+    mem.write_block(c.destination + i * c.destination_pitch, line.data(), line.size());
+  }
   started_.push_back(c);
 }
 
-void MemoryCopyModel::complete_pending(Gen1Engine& e) {
-  LinearMemory& mem = e.machine().mem;
-  for (const Copy& c : pending_)
-    for (uint32_t i = 0; i < c.lines; ++i)
-      mem.move(c.destination + i * c.destination_pitch, c.source + i * c.source_pitch, c.line_bytes);
-  pending_.clear();
+bool MemoryCopyModel::pending(Gen1Engine& e) const {
+  if (started_.empty()) return false;
+  const Copy& c = started_.back();
+  for (uint32_t i = 0; i < c.lines; ++i)
+    if (e.memory().pending(c.destination + i * c.destination_pitch, c.line_bytes)) return true;
+  return false;
 }
 
 }  // namespace kz::sim

@@ -5,9 +5,10 @@
 // (format, 0x101) set a copy up; writing 0x328 starts it and asks for the notifier record to be
 // completed when it is done.
 //
-// The copy is done lazily, when the processor next polls: until then its destination holds a
-// poison value, so a reader that does not wait for the notifier, or reads another place than the
-// copy went to, sees poison instead of pixels. A copy outside its contexts is a fault.
+// The copy goes through the FIFO's queue like every drawing (chip_memory.h): until the notifier
+// completes (or the FIFO reports empty) its destination holds poison, so a reader that does not
+// wait for the notifier, or reads another place than the copy went to, sees poison instead of
+// pixels, and the source must not change under it. A copy outside its contexts is a fault.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,9 @@ inline constexpr uint32_t kStagingContext = 0x1000;      // the staging halves i
 
 class MemoryCopyModel : public ObjectModel {
  public:
-  static constexpr uint8_t kPoison = 0xA5;
+  static constexpr uint8_t kPoison = ChipMemory::kPoison;
 
   void method(Gen1Engine& engine, uint32_t handle, uint16_t method, uint32_t value) override;
-  void complete_pending(Gen1Engine& engine) override;
   bool notifies(uint16_t method) const override { return method == 0x328; }
 
   struct Copy {
@@ -34,12 +34,12 @@ class MemoryCopyModel : public ObjectModel {
     uint32_t source_pitch, destination_pitch, line_bytes, lines;
     friend bool operator==(const Copy&, const Copy&) = default;
   };
-  bool pending() const { return !pending_.empty(); }
+  // Whether the last copy started has not reached the processor yet.
+  bool pending(Gen1Engine& engine) const;
   // Every copy started, in order.
   const std::vector<Copy>& started() const { return started_; }
 
  private:
-  std::vector<Copy> pending_;
   std::vector<Copy> started_;
 };
 

@@ -120,8 +120,10 @@ FarPtr16 make_brush(HostDriver& host, const BrushFields& b, int bpp, uint32_t* l
   return {0, blk.selector};
 }
 
-FarPtr16 make_drawmode(HostDriver& host, uint16_t bk_mode, uint32_t bk, uint32_t text) {
+FarPtr16 make_drawmode(HostDriver& host, uint16_t bk_mode, uint32_t bk, uint32_t text,
+                       HostMemory::Block* block) {
   const HostMemory::Block blk = host.heap().alloc_block(0x20);
+  if (block) *block = blk;
   if (!blk.handle) return {};
   LinearMemory& m = host.machine().mem;
   m.fill(blk.linear, 0, 0x20);

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "sim/runner/plan.h"
+
 namespace kz::runner {
 
 int64_t Args::num(const std::string& name, int64_t fallback) const {
@@ -18,7 +20,7 @@ Registry::Registry() {
   for (auto&& list : {protocol_commands(), engine_commands(), offscreen_commands(), blit_commands(),
                       dib_commands()})
     for (auto& c : list) commands_.push_back(c);
-  for (auto&& list : {protocol_kinds()})
+  for (auto&& list : {value_kinds()})
     for (auto& k : list) kinds_.push_back(k);
 }
 
@@ -36,7 +38,7 @@ const ValueKind* Registry::kind(const std::string& name) const {
 
 std::optional<std::string> Registry::bind(const Line& line, const Command*& cmd, Args& args) const {
   cmd = find(line.name);
-  if (!cmd) return "unknown call '" + line.name + "'";
+  if (!cmd) return "unknown call '" + line.name + "' (kzrun --reference lists them)";
   args = Args{};
   size_t pos = 0;
   auto set = [&](const std::string& key, const std::string& kind_name,
@@ -46,7 +48,11 @@ std::optional<std::string> Registry::bind(const Line& line, const Command*& cmd,
     args.texts_[key] = value;
     if (k->parse) {
       auto v = k->parse(value);
-      if (!v) return key + ": '" + value + "' is not " + k->help;
+      if (!v) {
+        if (k->why)
+          if (auto w = k->why(value)) return key + ": " + *w;
+        return key + ": '" + value + "' is not " + k->help;
+      }
       args.values_[key] = *v;
     } else {
       args.values_[key] = 0;
@@ -79,6 +85,31 @@ std::optional<std::string> Registry::bind(const Line& line, const Command*& cmd,
   return std::nullopt;
 }
 
+std::optional<std::string> Registry::check(const Command& cmd, Args& args, Plan& plan) const {
+  try {
+    if (cmd.needs_core) plan.load();
+    for (const auto& p : cmd.params) {
+      if (!args.has(p.name)) continue;
+      const ValueKind* k = kind(p.kind);
+      const std::string text = args.text(p.name);
+      if (k->names)
+        if (auto e = k->names(plan, text)) return std::string(p.name) + ": " + *e;
+      if (!p.range.empty()) {
+        const int64_t v = args.num(p.name);
+        if (v < p.range.lo || v > p.range.hi)
+          return std::string(p.name) + ": " + text + " is out of range (" + std::to_string(p.range.lo) +
+                 " to " + std::to_string(p.range.hi) + ")";
+      }
+      if (std::string(p.kind) == "colour") args.set(p.name, plan.colour(p.name, args.num(p.name), plan.bits()));
+    }
+    if (cmd.check) cmd.check(plan, args);
+    if (cmd.makes_call) plan.note_call();
+  } catch (const CheckFailure& f) {
+    return f.what();
+  }
+  return std::nullopt;
+}
+
 std::string Registry::reference() const {
   std::ostringstream o;
   o << "Calls:\n";
@@ -87,7 +118,11 @@ std::string Registry::reference() const {
     for (const auto& p : c.params) o << (p.required ? " " : " [") << p.name << "=" << p.kind << (p.required ? "" : "]");
     if (c.rest_kind) o << " [" << c.rest_kind << " ...]";
     o << "\n      " << c.help << "\n";
-    for (const auto& p : c.params) o << "      " << p.name << ": " << p.help << "\n";
+    for (const auto& p : c.params) {
+      o << "      " << p.name << ": " << p.help;
+      if (!p.range.empty()) o << " [" << p.range.lo << " to " << p.range.hi << "]";
+      o << "\n";
+    }
   }
   o << "Values:\n";
   for (const auto& k : kinds_) o << "  " << k.name << ": " << k.help << "\n";

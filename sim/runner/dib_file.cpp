@@ -28,15 +28,35 @@ sim::HostMemory::Block Place(sim::HostDriver& host, const uint8_t* bytes, size_t
 
 }  // namespace
 
-LoadedDib LoadBmp(sim::HostDriver& host, const std::string& path, int core_bits) {
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
-  if (!f) throw std::runtime_error("cannot read " + path);
-  std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (d.size() < 26 || d[0] != 'B' || d[1] != 'M') throw std::runtime_error(path + " is not a BMP file");
+  if (!f) return {};
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> Problem(const std::string& path, const std::vector<uint8_t>& d) {
+  if (d.size() < 26 || d[0] != 'B' || d[1] != 'M') return path + " is not a BMP file";
+  const uint32_t off_bits = U32(d, 10), size = U32(d, 14);
+  if (off_bits > d.size() || off_bits < 14 + 12 || size < 12 || uint64_t(size) + 14 > off_bits)
+    return path + ": the header or the bits lie outside the file";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> BmpProblem(const std::string& path, uint64_t* bytes) {
+  const std::vector<uint8_t> d = ReadFile(path);
+  if (bytes) *bytes = d.size() + 0x400;
+  return Problem(path, d);
+}
+
+LoadedDib LoadBmp(sim::HostDriver& host, const std::string& path, int core_bits) {
+  const std::vector<uint8_t> d = ReadFile(path);
+  if (const std::optional<std::string> why = Problem(path, d)) throw std::runtime_error(*why);
   const uint32_t off_bits = U32(d, 10);
   const uint32_t size = U32(d, 14);
-  if (off_bits > d.size() || off_bits < 14 + 12 || size < 12 || 14 + size > off_bits)
-    throw std::runtime_error(path + ": the header or the bits lie outside the file");
   std::vector<uint8_t> info(d.begin() + 14, d.begin() + off_bits);
 
   LoadedDib out;

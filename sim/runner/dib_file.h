@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "sim/host/host_driver.h"
@@ -21,6 +22,10 @@ struct LoadedDib {
   uint32_t compression = 0;
   uint32_t stride = 0;       // bytes per line of an uncompressed DIB
 };
+
+// Why a file cannot be loaded as a DIB (not a BMP, or its header or bits outside the file); nothing
+// when it can. `bytes` is set to the host memory it takes.
+std::optional<std::string> BmpProblem(const std::string& path, uint64_t* bytes = nullptr);
 
 // Reads a BMP file. The BITMAPINFO is the file's, byte for byte, except that for a core of 8 bits
 // per pixel the colour table becomes what the host gives such a device: 16-bit palette indices,

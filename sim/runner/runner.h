@@ -1,6 +1,7 @@
-// Running a whole script: every line is checked first, so a bad line is reported with its line
-// number before any call runs; then the calls run in order, and the first failing call stops the
-// run with its line number.
+// Running a whole script: every line is checked first (its parameters, and against what the
+// lines before it make: names, depths, the screen on the board), so a bad line is reported with
+// its line number before any call runs; then the calls run in order, each result labelled, and
+// the first failing call stops the run with its line number. A one-line summary ends the run.
 #pragma once
 
 #include <iosfwd>

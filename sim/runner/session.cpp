@@ -4,45 +4,50 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <ostream>
 #include <stdexcept>
 
 #include "cores/common/host_shared_block.h"
+#include "cores/common/records/gdi_headers.h"
+#include "sim/chip/gen1_names.h"
 #include "sim/host/host_layout.h"
+#include "sim/runner/colour.h"
 #include "sim/runner/png_writer.h"
 
 namespace kz::runner {
 
-namespace {
-struct CoreName {
-  int generation = 0;
-  int bits = 0;
-};
+namespace de = core::dibengine;
 
-CoreName parse_core_name(const std::string& n) {
-  for (int g : {1, 2})
-    for (int b : {8, 16, 32})
-      if (n == "gen" + std::to_string(g) + "/kz" + std::to_string(b)) return {g, b};
-  return {};
+std::string hex32(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", v);
+  return buf;
 }
-}  // namespace
 
 Session::Session(Options opts, std::ostream& out) : opts_(std::move(opts)), out_(out) {
-  choose_core(opts_.core);
+  const CoreInfo* c = find_core(opts_.core);
+  if (!c) throw std::runtime_error("unknown core '" + opts_.core + "' (kzrun --list-cores)");
+  cfg_.bpp = uint8_t(c->bits);
 }
 
-Session::~Session() { unload(); }
+Session::~Session() {
+  unload();
+  if (spool_) std::fclose(spool_);
+}
 
 void Session::choose_core(const std::string& name) {
+  if (opts_.core_given) return;  // the command line's choice wins
   if (loaded()) throw std::runtime_error("the core is already loaded; 'core' comes first");
-  const CoreName c = parse_core_name(name);
-  if (!c.bits) throw std::runtime_error("unknown core '" + name + "' (gen1/kz16, gen2/kz8, ...)");
+  const CoreInfo* c = find_core(name);
+  if (!c) throw std::runtime_error("unknown core '" + name + "' (kzrun --list-cores)");
   opts_.core = name;
-  cfg_.bpp = uint8_t(c.bits);
+  cfg_.bpp = uint8_t(c->bits);
 }
 
-int Session::bits() const { return parse_core_name(opts_.core).bits; }
-int Session::generation() const { return parse_core_name(opts_.core).generation; }
+int Session::bits() const { return find_core(opts_.core)->bits; }
+int Session::generation() const { return find_core(opts_.core)->generation; }
 
 sim::Rig& Session::rig() {
   if (!rig_) load();
@@ -58,6 +63,7 @@ void Session::load() {
   if (!load_fn || !unload_fn_ || !dlsym(lib_, "KZVD_PM_API"))
     throw std::runtime_error(path + " does not export KZVD_PM_API and its loader hook");
   rig_ = std::make_unique<sim::Rig>(cfg_);
+  rig_->fifo.log().enabled = keep_log_;
   rig_->attach(load_fn(&rig_->m, sim::layout::kCoreImage));
   out_ << "loaded " << opts_.core << " (" << path << ")\n";
 }
@@ -70,68 +76,167 @@ void Session::unload() {
   unload_fn_ = nullptr;
 }
 
+void Session::begin_line(int number, const std::string& text) {
+  line_ = number;
+  line_text_ = text;
+}
+
+void Session::end_line() {
+  if (!keep_log_ || !rig_ || rig_->fifo.log().events().empty()) return;
+  if (!spool_ && !(spool_ = std::tmpfile())) throw std::runtime_error("cannot open a file for the command log");
+  std::ostringstream o;
+  write_events(o, 0);
+  const std::string text = o.str();
+  if (std::fwrite(text.data(), 1, text.size(), spool_) != text.size())
+    throw std::runtime_error("cannot write the command log's file");
+  rig_->fifo.log().clear();
+}
+
+void Session::keep_log(bool keep) {
+  keep_log_ = keep;
+  if (rig_) rig_->fifo.log().enabled = keep;
+}
+
 void Session::report(const std::string& what, uint32_t result) {
+  const Verdict v = result == 0xFFFFFFFF ? Verdict::LeftToHost : result == 0 ? Verdict::Refused : Verdict::Served;
+  report(what, result, v);
+}
+
+void Session::report(const std::string& what, uint32_t result, Verdict verdict, const std::string& reason) {
   last_result_ = result;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "0x%08X", result);
-  out_ << what << " -> " << buf;
-  if (result == 0xFFFFFFFF) out_ << " (left to the host)";
+  ++tally_.calls;
+  const char* label = "served";
+  switch (verdict) {
+    case Verdict::Served: ++tally_.served; break;
+    case Verdict::Refused: ++tally_.refused, label = "refused"; break;
+    case Verdict::LeftToHost: ++tally_.left, label = "left to the host"; break;
+  }
+  if (line_) out_ << "line " << line_ << ": ";
+  out_ << what << " -> " << hex32(result) << " " << label;
+  if (!reason.empty()) out_ << ": " << reason;
   out_ << "\n";
+}
+
+void Session::note(const std::string& text) {
+  if (line_) out_ << "line " << line_ << ": ";
+  out_ << text << "\n";
+}
+
+std::string Session::summary() const {
+  return "summary: " + std::to_string(tally_.calls) + " calls, " + std::to_string(tally_.served) + " served, " +
+         std::to_string(tally_.refused) + " refused, " + std::to_string(tally_.left) + " left to the host";
 }
 
 const sim::DeviceBitmap& Session::bitmap(const std::string& name) const {
   auto it = bitmaps_.find(name);
-  if (it == bitmaps_.end()) throw std::runtime_error("no bitmap '" + name + "'");
+  if (it == bitmaps_.end()) throw std::runtime_error("no device bitmap '" + name + "'");
   return it->second;
 }
 
-void Session::write_screen_png(const std::string& path) {
-  sim::Rig& r = rig();
-  const sim::HostConfig& c = r.host.config();
-  sim::LinearMemory& mem = r.m.mem;
-  // The palette of an 8-bit screen: the core's HwColorTable once set up, else a grey ramp.
-  const uint32_t palette = mem.read32(r.host.host_shared() + core::hsb::kColorTable);
-  std::vector<uint8_t> rgb(size_t(c.width) * c.height * 3);
-  for (uint32_t y = 0; y < c.height; ++y) {
-    const uint32_t row = r.host.vram_base() + y * r.host.pitch();
-    for (uint32_t x = 0; x < c.width; ++x) {
-      uint8_t* o = &rgb[(size_t(y) * c.width + x) * 3];
-      uint32_t rr, gg, bb;
-      if (c.bpp == 32) {
-        const uint32_t p = mem.read32(row + 4 * x);
-        rr = p >> 16 & 0xFF, gg = p >> 8 & 0xFF, bb = p & 0xFF;
-      } else if (c.bpp == 16) {
-        const uint32_t p = mem.read16(row + 2 * x);
-        if (generation() == 1) {  // 5-5-5
-          rr = (p >> 10 & 31) * 255 / 31, gg = (p >> 5 & 31) * 255 / 31, bb = (p & 31) * 255 / 31;
-        } else {  // 5-6-5
-          rr = (p >> 11 & 31) * 255 / 31, gg = (p >> 5 & 63) * 255 / 63, bb = (p & 31) * 255 / 31;
-        }
-      } else {
-        const uint32_t i = mem.read8(row + x);
-        const uint32_t e = palette ? mem.read32(palette + 4 * i) : i * 0x010101;
-        rr = e >> 16 & 0xFF, gg = e >> 8 & 0xFF, bb = e & 0xFF;
-      }
-      o[0] = uint8_t(rr), o[1] = uint8_t(gg), o[2] = uint8_t(bb);
-    }
-  }
-  const std::string err = write_png(path, c.width, c.height, rgb);
-  if (!err.empty()) throw std::runtime_error(err);
-  out_ << "screen written to " << path << "\n";
+void Session::settle() {
+  if (rig_) rig_->chip_idle();
 }
 
-void Session::write_log(const std::string& path, size_t from) {
+void Session::write_png(const std::string& name, const std::string& path) {
   sim::Rig& r = rig();
-  std::ofstream f;
-  std::ostream* o = &out_;
-  if (path != "-") {
-    f.open(path);
-    if (!f) throw std::runtime_error("cannot write " + path);
-    o = &f;
+  settle();
+  sim::LinearMemory& mem = r.m.mem;
+  // The palette of 8-bit pixels: the core's HwColorTable once set up, else a grey ramp.
+  Palette palette;
+  const uint32_t table = mem.read32(r.host.host_shared() + core::hsb::kColorTable);
+  for (uint32_t i = 0; i < 256; ++i) palette[i] = table ? mem.read32(table + 4 * i) : i * 0x010101;
+
+  int w, h, bpp;
+  std::function<uint32_t(int, int)> pixel;
+  if (auto it = memory_bitmaps_.find(name); it != memory_bitmaps_.end()) {
+    const sim::MemoryBitmap& b = it->second;
+    w = b.w, h = b.h, bpp = b.bpp;
+    pixel = [&mem, &b](int x, int y) { return sim::read_pixel(mem, b, x, y); };
+  } else {
+    // The screen, or a device bitmap wherever its header says its bits are now (host memory, or
+    // video memory once placed).
+    uint32_t first = r.host.vram_base();
+    int64_t pitch = r.host.pitch();
+    w = r.host.config().width, h = r.host.config().height;
+    if (name != "screen") {
+      const sim::DeviceBitmap& b = bitmap(name);
+      const uint32_t x = b.header_lin;
+      const sim::Descriptor* d = r.m.desc.lookup(mem.read16(x + de::kBitsSelector));
+      if (!d) throw std::runtime_error("the bits of '" + name + "' have no selector");
+      first = d->base + mem.read32(x + de::kBitsOffset);
+      pitch = int32_t(mem.read32(x + de::kDeltaScan));
+      w = b.w, h = b.h;
+    }
+    bpp = bits();
+    pixel = [&mem, first, pitch, bpp](int x, int y) -> uint32_t {
+      const uint32_t at = uint32_t(first + y * pitch) + uint32_t(x) * uint32_t(bpp / 8);
+      return bpp == 32 ? mem.read32(at) : bpp == 16 ? mem.read16(at) : mem.read8(at);
+    };
   }
-  const auto& events = r.fifo.log().events();
-  for (size_t i = from; i < events.size(); ++i) *o << sim::to_string(events[i]) << "\n";
-  if (path != "-") out_ << "command log written to " << path << "\n";
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = pixel_rgb(pixel(x, y), bpp, generation(), palette);
+      uint8_t* o = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+      o[0] = uint8_t(c >> 16), o[1] = uint8_t(c >> 8), o[2] = uint8_t(c);
+    }
+  const std::string err = runner::write_png(path, uint32_t(w), uint32_t(h), rgb);
+  if (!err.empty()) throw std::runtime_error(err);
+  note((name == "screen" ? std::string("screen") : "bitmap " + name) + " written to " + path);
+}
+
+void Session::write_events(std::ostream& o, size_t from) const {
+  const auto& events = rig_->fifo.log().events();
+  if (from >= events.size()) return;
+  if (line_) o << "# line " << line_ << ": " << line_text_ << "\n";
+  for (size_t i = from; i < events.size(); ++i) {
+    o << sim::to_string(events[i]);
+    const std::string name = sim::describe_gen1(events[i]);
+    if (!name.empty()) o << "  # " << name;
+    o << "\n";
+  }
+}
+
+std::ostream& Session::open_log(const std::string& path, std::ofstream& file) {
+  rig();
+  if (!keep_log_) throw std::runtime_error("internal: the command log was not kept");
+  if (path == "-") return out_;
+  file.open(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot write " + path);
+  return file;
+}
+
+void Session::write_log(const std::string& path) {
+  std::ofstream f;
+  std::ostream& o = open_log(path, f);
+  if (spool_) {
+    std::fflush(spool_);
+    std::rewind(spool_);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, spool_)) > 0;) o.write(buf, std::streamsize(n));
+    std::fseek(spool_, 0, SEEK_END);
+  }
+  write_events(o, 0);
+  if (path != "-") {
+    if (!f.flush()) throw std::runtime_error("cannot write " + path);
+    note("command log written to " + path);
+  }
+}
+
+void Session::write_line_log(const std::string& path, size_t from) {
+  std::ofstream f;
+  std::ostream& o = open_log(path, f);
+  write_events(o, from);
+  if (path != "-") {
+    if (!f.flush()) throw std::runtime_error("cannot write " + path);
+    note("command log written to " + path);
+  }
+}
+
+void Session::clear_log() {
+  rig().fifo.log().clear();
+  if (spool_) std::fclose(spool_);
+  spool_ = nullptr;
 }
 
 }  // namespace kz::runner

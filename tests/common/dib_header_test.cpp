@@ -1,5 +1,5 @@
 // What every DIB transfer reads first: the header checks, the colour table, the band arithmetic
-// and the clip (the Parts' worked examples, and the mended cases).
+// and the clip (worked examples, and the cases that once went wrong).
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -93,13 +93,17 @@ Surface BlitBoard::device(int w, int h, uint32_t vram_offset) {
   return s;
 }
 
+// The test looks at or changes memory as the host would once the chip is done: every access
+// first lets the chip finish its queue.
 uint32_t BlitBoard::get(const Surface& s, int x, int y) {
+  rig_->chip_idle();
   if (s.bpp == 1) return (mem().read8(s.line(y) + uint32_t(x) / 8) >> (7 - x % 8)) & 1;
   const uint32_t a = s.pixel_address(x, y);
   return s.bpp == 8 ? mem().read8(a) : s.bpp == 16 ? mem().read16(a) : mem().read32(a);
 }
 
 void BlitBoard::put(const Surface& s, int x, int y, uint32_t v) {
+  rig_->chip_idle();
   if (s.bpp == 1) {
     const uint32_t a = s.line(y) + uint32_t(x) / 8;
     const uint8_t bit = uint8_t(0x80 >> (x % 8));
@@ -114,6 +118,7 @@ void BlitBoard::put(const Surface& s, int x, int y, uint32_t v) {
 
 void BlitBoard::fill_random(const Surface& s, std::mt19937& rng) {
   // Whole lines, padding included, so that a write outside the rectangle shows up.
+  rig_->chip_idle();
   for (int y = 0; y < s.h; ++y)
     for (uint32_t i = 0; i < s.width_bytes; ++i) mem().write8(s.line(y) + i, uint8_t(rng()));
 }

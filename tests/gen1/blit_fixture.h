@@ -44,6 +44,10 @@ class BlitBoard {
   sim::Machine& m() { return rig_->m; }
   sim::LinearMemory& mem() { return rig_->m.mem; }
   int bits() const { return bits_; }
+  template <int Bits>
+  Core<Bits>& core() {
+    return *static_cast<Core<Bits>*>(core_);
+  }
   void set_kernels(KernelMode k);
   uint32_t hw(uint32_t off) { return mem().read32(rig_->host.hw_info_block() + off); }
   void set_hw(uint32_t off, uint32_t v) { mem().write32(rig_->host.hw_info_block() + off, v); }

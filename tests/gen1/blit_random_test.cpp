@@ -174,7 +174,11 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
 INSTANTIATE_TEST_SUITE_P(Depths, RandomBlits,
                          ::testing::Combine(::testing::Values(8, 16, 32),
                                             ::testing::Values(KernelMode::Fast,
-                                                              KernelMode::General)));
+                                                              KernelMode::General)),
+                         [](const auto& info) {
+                           return "kz" + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == KernelMode::Fast ? "_fast" : "_general");
+                         });
 
 }  // namespace
 }  // namespace kz::gen1::test

@@ -87,7 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadBackCase{32, 2060, 6, 2048, 3, {1, 1, 1}},
         // One pixel: lines 4 bytes apart in the bounce half.
         ReadBackCase{16, 16, 8, 1, 2, {1, 1}},
-        ReadBackCase{32, 64, 16, 9, 7, {4, 3}}));
+        ReadBackCase{32, 64, 16, 9, 7, {4, 3}}),
+    [](const auto& info) {
+      const ReadBackCase& k = info.param;
+      return "kz" + std::to_string(k.bits) + "_" + std::to_string(k.w) + "x" + std::to_string(k.h) + "_screen" +
+             std::to_string(k.screen_w);
+    });
 
 TEST(ReadBack, AHugeDestinationCutsChunksAtItsSegmentEnd) {
   // 20 lines of 100 pixels into a huge bitmap of 100 lines a segment whose segment ends 10 lines
@@ -208,7 +213,12 @@ TEST_P(ScreenTempChunks, AsTheExamplesCutThem) {
 INSTANTIATE_TEST_SUITE_P(Examples, ScreenTempChunks,
                          ::testing::Values(TempCase{16, 100, 10, {5, 5}},
                                            TempCase{16, 100, 200, {79, 79, 42}},
-                                           TempCase{32, 30, 3, {1, 1, 1}}));
+                                           TempCase{32, 30, 3, {1, 1, 1}}),
+                         [](const auto& info) {
+                           const TempCase& k = info.param;
+                           return "kz" + std::to_string(k.bits) + "_" + std::to_string(k.w) + "x" +
+                                  std::to_string(k.h);
+                         });
 
 }  // namespace
 }  // namespace kz::gen1::test

@@ -1,7 +1,7 @@
 // SetDIBitsToDevice (slot 36) of every build: random DIBs of every depth onto the screen and onto
 // device bitmaps against the reference transfer, in the fast and the general conversion paths;
 // bands against one transfer; the clip; the answers of refused and unusable calls; and the
-// command streams the Parts of the system give for their worked cases.
+// command streams of the worked cases.
 #include <gtest/gtest.h>
 
 #include <random>

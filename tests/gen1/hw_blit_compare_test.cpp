@@ -181,7 +181,8 @@ TEST_P(ChipAgainstProcessor, RandomCalls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, ChipAgainstProcessor, ::testing::Values(8, 16, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, ChipAgainstProcessor, ::testing::Values(8, 16, 32),
+                         [](const auto& info) { return "kz" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace kz::gen1::test

@@ -132,6 +132,7 @@ TEST(TForm1, CenterItWithoutRudderRewritesXAndY) {
   EXPECT_EQ(rig.Stored(), expected);
   EXPECT_TRUE(rig.form.closed());
   EXPECT_EQ(rig.registry.open_handles(), 0u);
+  EXPECT_EQ(rig.form.last_centring().kind, Centring::Recentred);
 }
 
 TEST(TForm1, CenterItWithRudder) {
@@ -189,12 +190,14 @@ TEST(TForm1, NothingWrittenWithoutAWholeRecordAndAPosition) {
   struct Case {
     const char* what;
     Rig rig;
+    Centring::Kind outcome;
+    uint32_t bytes;
   };
   Case cases[] = {
-      {"position not read", Rig()},
-      {"record short", Rig(Resized(100))},
-      {"value missing", Rig(Record(), kSettingsPath, "Joystick2Configuration")},
-      {"subkey missing", Rig(Record(), kDriverPath + "\\OtherSettings")},
+      {"position not read", Rig(), Centring::NoPosition, 112},
+      {"record short", Rig(Resized(100)), Centring::ShortRecord, 100},
+      {"value missing", Rig(Record(), kSettingsPath, "Joystick2Configuration"), Centring::NoRecord, 0},
+      {"subkey missing", Rig(Record(), kDriverPath + "\\OtherSettings"), Centring::NoRecord, 0},
   };
   cases[0].rig.joystick.pos_result = kJoyErrUnplugged;
   for (Case& c : cases) {
@@ -205,6 +208,8 @@ TEST(TForm1, NothingWrittenWithoutAWholeRecordAndAPosition) {
     EXPECT_TRUE(c.rig.form.closed()) << c.what;
     EXPECT_EQ(c.rig.trace.back(), "joyConfigChanged(0) = 0") << c.what;
     EXPECT_EQ(c.rig.registry.open_handles(), 0u) << c.what;
+    EXPECT_EQ(c.rig.form.last_centring().kind, c.outcome) << c.what;  // for the front end to tell
+    EXPECT_EQ(c.rig.form.last_centring().bytes, c.bytes) << c.what;
   }
 }
 

@@ -12,7 +12,7 @@ after the build's colour rules:
 - 8-bit build: every colour (table entries, as the host converts them; true-colour and 16-bit
   pixels, widened as above) becomes the palette index that colour matching gives: the inverse
   colour table over the 20 static colours, with rounding.
-Files whose header the transfer refuses answer as the Parts of the system say (an old 12-byte
+Files whose header the transfer refuses get the transfer's refusals (an old 12-byte
 header and bit-field masks not accepted -1, a 5-6-5 DIB without the host's table at 8 bits -2)
 and leave the screen black.
 
@@ -205,8 +205,8 @@ def run_transfer(bits, path, png):
     if out.returncode != 0:
         raise AssertionError("kzrun failed:\n" + out.stdout + out.stderr)
     for line in out.stdout.splitlines():
-        if line.startswith("set-dibits -> "):
-            return int(line.split()[2], 16)
+        if "set-dibits -> " in line:
+            return int(line.split("set-dibits -> ")[1].split()[0], 16)
     raise AssertionError("no result in:\n" + out.stdout)
 
 

@@ -57,13 +57,68 @@ TEST(Runner, ProtocolCallsRunAgainstTheCoreLibrary) {
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
 }
 
-TEST(Runner, AFailingCallStopsWithItsLineNumber) {
+TEST(Runner, AFailingCallStopsWithItsLineNumberAndTheSummary) {
   Outcome r = run("export 0\nexpect 5\nexport 0\n");
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("line 2: expected 5"), std::string::npos) << r.err;
-  Outcome late = run("export 0\ncore gen1/kz8\n");
-  EXPECT_EQ(late.rc, 1);
-  EXPECT_NE(late.err.find("line 2:"), std::string::npos);
+  EXPECT_NE(r.err.find("line 2: expected 0x00000005, the call returned 0x0000030A"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("summary: 1 calls, 1 served, 0 refused, 0 left to the host; stopped at line 2\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(Runner, EveryResultIsLabelledAndTheRunEndsWithASummary) {
+  Outcome r = run(
+      "screen width=640 height=480 pitch=2048\n"
+      "device-bitmap a 100 20\n"
+      "offscreen-place a\n"        // before set-up: the host's
+      "setup\n"
+      "offscreen-place a\n"        // no heap yet
+      "offscreen-init 400\n"       // not above the 480 lines reported
+      "offscreen-init 1000\n"
+      "offscreen-place a\n"
+      "device-bitmap small 16 16\n"
+      "offscreen-place small\n"
+      "export 9\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  for (const char* want : {
+           "line 3: offscreen-place a -> 0xFFFFFFFF left to the host\n",
+           "line 4: setup -> 0x00000001 served\n",
+           "line 5: offscreen-place a -> 0x00000000 refused: the offscreen heap is not built (offscreen-init)\n",
+           "line 6: offscreen-init -> 0xFFFFFFFF refused: the offscreen heap stays disabled",
+           "line 7: offscreen-init -> 0xFFFFFFFF served: the offscreen heap is built, 1064960 bytes free\n",
+           "line 8: offscreen-place a -> 0x00000001 served\n",
+           "line 10: offscreen-place small -> 0x00000000 refused: bitmaps of at most 16 x 16 pixels stay in host memory\n",
+           "line 11: export 9 -> 0x00000000 refused: not a function of KZVD_PM_API\n",
+           "summary: 8 calls, 3 served, 4 refused, 1 left to the host\n",
+       })
+    EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+}
+
+TEST(Runner, TheCommandLinesCoreWinsOverTheScripts) {
+  RunOptions o;
+  o.session.core = "gen1/kz32";
+  o.session.core_given = true;
+  Outcome r = run("core gen1/kz16\nscreen width=64 height=48 pitch=256\nexport 0\n", o);
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("line 1: core gen1/kz16 is not used: --core gen1/kz32 wins\nloaded gen1/kz32"),
+            std::string::npos)
+      << r.out;
+  // The screen is checked at the depth of the core that runs: 64 pixels of 32 bits need 256 bytes.
+  Outcome narrow = run("core gen1/kz16\nscreen width=64 height=48 pitch=128\nexport 0\n", o);
+  EXPECT_EQ(narrow.rc, 2);
+  EXPECT_NE(narrow.err.find("line 2: screen: a pitch of 128 bytes is less than a line"), std::string::npos)
+      << narrow.err;
+}
+
+TEST(Runner, FileNamesWithBlanksAreQuoted) {
+  const std::string png = temp_path("a screen.png");
+  std::filesystem::remove(png);
+  Outcome r = run("screen width=16 height=8\npng \"" + png + "\"  # the screen\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(png));
+  Outcome open = run("png \"a.png\n");
+  EXPECT_EQ(open.rc, 2);
+  EXPECT_NE(open.err.find("line 1: a quote is not closed"), std::string::npos) << open.err;
 }
 
 TEST(Runner, OffscreenCallsReachSlots16To20) {
@@ -81,19 +136,15 @@ TEST(Runner, OffscreenCallsReachSlots16To20) {
       "offscreen-heap\n");
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_NE(r.out.find("offscreen heap disabled"), std::string::npos) << r.out;
-  Outcome twice = run("device-bitmap a 20 20\ndevice-bitmap a 20 20\n");
-  EXPECT_EQ(twice.rc, 1);
-  EXPECT_NE(twice.err.find("line 2: bitmap 'a' exists already"), std::string::npos) << twice.err;
-  Outcome unknown = run("offscreen-place b\n");
-  EXPECT_EQ(unknown.rc, 1);
-  EXPECT_NE(unknown.err.find("no bitmap 'b'"), std::string::npos) << unknown.err;
 }
 
 TEST(Runner, SetupAndResetWriteTheirOwnCommandLogs) {
   Outcome r = run("core gen1/kz16\nexport 0\nsetup flags=2 log=-\nexpect 1\nreset log=-\nexpect 1\n");
   ASSERT_EQ(r.rc, 0) << r.err;
-  const size_t setup = r.out.find("setup -> 0x00000001\nfree? 124\n3 <- 0x39\n3: 0x300 = 0x1020\n");
-  const size_t reset = r.out.find("6: 0x310 = 0x8000\nreset -> 0x00000001\n");
+  const size_t setup = r.out.find(
+      "line 3: setup -> 0x00000001 served\n# line 3: setup flags=2 log=-\nfree? 124\n3 <- 0x39  # bind class 0x39\n"
+      "3: 0x300 = 0x1020  # class 0x39: create 0x1020 (memory copy)\n");
+  const size_t reset = r.out.find("6: 0x310 = 0x8000  # pattern: colour of the 0 bits\nline 5: reset -> 0x00000001 served\n");
   ASSERT_NE(setup, std::string::npos) << r.out;
   ASSERT_NE(reset, std::string::npos) << r.out;
   // Without "WND0:", two look-ups and their notifications.
@@ -102,46 +153,50 @@ TEST(Runner, SetupAndResetWriteTheirOwnCommandLogs) {
   for (size_t at = 0; (at = setup_log.find("notified\n", at)) != std::string::npos; ++at) ++notified;
   EXPECT_EQ(notified, 2);
   EXPECT_EQ(setup_log.find("1 <- 0x3E"), std::string::npos);
-  EXPECT_NE(r.out.find("3 <- 0xD\n3: 0x304 = 0x1F10\n4 <- 0xB\n4: 0x304 = 0x1FF0\n", reset), std::string::npos);
+  EXPECT_NE(r.out.find("# line 5: reset log=-\n", reset), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 <- 0xD  # bind class 0xD (looks up \"COLORMAP0\")\n"
+                       "3: 0x304 = 0x1F10  # class 0xD (looks up \"COLORMAP0\"): destroy 0x1F10 (colour table)\n",
+                       reset),
+            std::string::npos)
+      << r.out;
 }
 
-// Runs lines against a session whose engine is set up.
-std::string run_set_up(const std::string& script) {
-  std::ostringstream out;
-  Options o;
-  o.deliver_dir = KZ_DELIVERY_DIR;
-  Session s(o, out);
-  s.host_config().width = 640;
-  s.host_config().height = 480;
-  s.host_config().pitch = 2048;
-  kz::sim::Rig& rig = s.rig();
-  rig.host.setup();
-  const Registry reg;
-  std::vector<std::string> errors;
-  for (const Line& l : parse_script(script, errors)) {
-    const Command* cmd = nullptr;
-    Args args;
-    EXPECT_FALSE(reg.bind(l, cmd, args)) << l.text;
-    cmd->run(s, args);
-  }
-  return out.str();
+TEST(Runner, TheCommandLogHeadsEachLinesWritesWithTheLine) {
+  Outcome r = run(
+      "screen width=64 height=48\nsetup\nclear-log\n"
+      "bitblt screen 0 0 8 8 DSTINVERT  # inverts\n"
+      "png " + temp_path("log.png") + "\n"
+      "bitblt screen 8 0 8 8 SRCCOPY src=screen\nlog -\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("# line 4: bitblt screen 0 0 8 8 DSTINVERT\n"
+                       "1: 0x300 = 0x55  # raster operation: ROP3 code\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("3: 0x404 = 0x80008  # rectangle: size (draws)\nfence\n# line 6: bitblt screen 8 0 8 8 "
+                       "SRCCOPY src=screen\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("7: 0x308 = 0x80008  # blit: size (copies)\n"), std::string::npos) << r.out;
 }
 
 TEST(Runner, OffscreenCallsPlaceAndShowBitmaps) {
-  const std::string out = run_set_up(
+  Outcome r = run(
+      "screen width=640 height=480 pitch=2048\nsetup\n"
       "offscreen-init 1000\n"
       "device-bitmap a 100 20\ndevice-bitmap b 20 20 pitch=-40\n"
       "offscreen-place a\noffscreen-place b\n"
       "offscreen-free a\noffscreen-heap\n"
       "offscreen-notify 3\noffscreen-heap\n");
-  EXPECT_NE(out.find("offscreen-init -> 0xFFFFFFFF"), std::string::npos) << out;
-  EXPECT_NE(out.find("offscreen-place a -> 0x00000001\n  offset 0x000F0000 pitch 208"), std::string::npos)
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const std::string& out = r.out;
+  EXPECT_NE(out.find("offscreen-init -> 0xFFFFFFFF served"), std::string::npos) << out;
+  EXPECT_NE(out.find("offscreen-place a -> 0x00000001 served\n  offset 0x000F0000 pitch 208"), std::string::npos)
       << out;
   EXPECT_NE(out.find("  free      offset 0x000F0000 size 4160\n"
                      "  free      offset 0x000F1400 size 1059840\n"
                      "  allocated offset 0x000F1040 size 960 (bitmap b)\n"
                      "  spare nodes 253\n"
-                     "offscreen-notify 3 -> 0x00000003\n"
+                     "line 10: offscreen-notify 3 -> 0x00000003 served: the slot's result carries no meaning\n"
                      "offscreen heap disabled\n"
                      "  spare nodes 0\n"),
             std::string::npos)

@@ -74,6 +74,51 @@ TEST_F(Fifo, ANotificationCompletesAtTheNextPoll) {
   EXPECT_EQ(fifo.log().events().back().kind, ChipEvent::Notified);
 }
 
+// The notifier record's states: a core marks it busy, then asks; the chip completes it with a
+// done status; the core waits for "no longer busy" before it asks again.
+TEST_F(Fifo, AskingWithoutTheBusyMarkFails) {
+  free_space();
+  m.mem.write8(kNotifier + 0x0F, 0x00);
+  EXPECT_THROW(method(7, 0x104, 0), Fault);
+  // The mark moved after the request: the request already failed.
+  m.mem.write8(kNotifier + 0x0F, 0x01);
+  EXPECT_THROW(method(7, 0x104, 0), Fault);
+}
+
+TEST_F(Fifo, AskingAgainBeforeTheLastCompletedFails) {
+  free_space();
+  m.mem.write8(kNotifier + 0x0F, 0xFF);
+  method(7, 0x104, 0);
+  m.mem.write8(kNotifier + 0x0F, 0xFF);  // marked again, but nobody waited
+  EXPECT_THROW(method(7, 0x104, 0), Fault);
+}
+
+TEST_F(Fifo, CompletionWritesADoneStatusThatAWaitForZeroMisses) {
+  m.spin_bound = 1000;
+  free_space();
+  m.mem.write8(kNotifier + 0x0F, 0xFF);
+  method(7, 0x104, 0);
+  SpinWait spin(m);
+  // A core that waits for 0 instead of for the busy mark to go: the first done status is not 0.
+  EXPECT_THROW(
+      {
+        while (m.mem.read8(kNotifier + 0x0F) != 0) spin();
+      },
+      Fault);
+  EXPECT_NE(m.mem.read8(kNotifier + 0x0F), 0xFF);
+  EXPECT_NE(m.mem.read32(kNotifier), 0u);  // the time stamp
+  // Completion after completion: never the busy mark, and not always one value.
+  uint32_t seen = 0;
+  SpinWait again(m);
+  for (int i = 0; i < 4; ++i) {
+    m.mem.write8(kNotifier + 0x0F, 0xFF);
+    method(7, 0x104, 0);
+    while (m.mem.read8(kNotifier + 0x0F) == 0xFF) again();
+    seen |= 1u << (m.mem.read8(kNotifier + 0x0F) & 31);
+  }
+  EXPECT_GT(__builtin_popcount(seen), 1);
+}
+
 TEST_F(Fifo, ANotificationThatNeverComesFailsInsteadOfHanging) {
   m.spin_bound = 1000;
   m.mem.write8(kNotifier + 0x0F, 0xFF);

@@ -31,11 +31,14 @@ struct Bench {
   uint32_t at(int x, int y, uint32_t offset = 0) const {
     return rig.host.vram_base() + offset + uint32_t(y) * pitch() + uint32_t(x) * kBytes;
   }
+  // The test looks once the chip is done.
   uint32_t get(int x, int y, uint32_t offset = 0) {
+    rig.chip_idle();
     const uint32_t a = at(x, y, offset);
     return Bits == 8 ? mem.read8(a) : Bits == 16 ? mem.read16(a) : mem.read32(a);
   }
   void put(int x, int y, uint32_t v) {
+    rig.chip_idle();
     const uint32_t a = at(x, y);
     if (Bits == 8) mem.write8(a, uint8_t(v));
     else if (Bits == 16) mem.write16(a, uint16_t(v));
@@ -98,6 +101,7 @@ TEST(Gen1Drawing, ClipIsRelativeToTheDestinationSurface) {
   b.write(0, 0x304, XY(3, 2));
   b.rop(0xCC);
   b.rect(0, 0, 10, 10, 0x1234);
+  b.rig.chip_idle();
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x) {
       const bool in = x >= 2 && x < 5 && y >= 1 && y < 3;
@@ -219,6 +223,7 @@ TEST(Gen1Drawing, PixelsOutsideVideoMemoryAreDropped) {
   b.rop(0xFF);
   b.write(2, 0x30C, b.rig.host.config().vram_size - 8);
   b.rect(0, 0, 4, 1);  // two pixels inside, two past the end
+  b.rig.chip_idle();
   EXPECT_EQ(b.mem.read32(b.rig.host.vram_base() + b.rig.host.config().vram_size - 4), 0x00FFFFFFu);
 }
 

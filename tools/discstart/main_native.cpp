@@ -15,7 +15,8 @@ const char kUsage[] =
     "  --registry FILE   registry text file (default: $KZ_REGISTRY)\n"
     "  --module NAME     the launcher's own full file name (default D:\\discstart.exe)\n"
     "  --system-dir DIR  the system folder\n"
-    "  --ole ...         the OLE library exports CoInitializeEx, lacks it, or is missing\n";
+    "  --ole ...         the OLE library exports CoInitializeEx, lacks it, or is missing\n"
+    "  --help            this text\n";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,7 +39,14 @@ int main(int argc, char** argv) {
       settings.ole = OleLibrary::WithoutDcom;
     else if (arg == "--ole" && value == "missing")
       settings.ole = OleLibrary::Missing;
-    else {
+    else if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else {
+      const bool known = arg == "--registry" || arg == "--module" || arg == "--system-dir" || arg == "--ole";
+      if (!known) std::cerr << "unknown option " << arg << '\n';
+      else if (!ok) std::cerr << "needs a value: " << arg << '\n';
+      else std::cerr << arg << ": '" << value << "' is not with-dcom, without-dcom or missing\n";
       std::cerr << kUsage;
       return 2;
     }

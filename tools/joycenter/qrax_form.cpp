@@ -47,22 +47,34 @@ void TForm1::BitBtn2Click() {
   bool have_position = joystick_.get_pos_ex(kJoyIdFirst, position) == kJoyErrNoError;
 
   std::string error;
+  centring_ = {};
   {
     TWinRegistry registry(registry_, kHkeyLocalMachine, path);
     if (registry.KeyNotFound()) {
+      centring_.kind = Centring::KeyNotFound;
       messages_.message_box(kKeyNotFoundText, kInformationCaption, kMbOk | kMbIconInformation);
     } else {
       CalibrationRecord record{};
       SectionResult read = registry.ReadSectionBinary(kSettingsSubkey, kConfigurationValue,
                                                       kCalibrationRecordSize, record.data());
       error = read.error;
+      centring_.bytes = read.bytes;
       // Only a whole record, recentred on a position that was really read, goes back.
+      if (read.failed())
+        centring_.kind = Centring::RegistryError;
+      else if (read.bytes == 0)
+        centring_.kind = Centring::NoRecord;
+      else if (read.bytes != kCalibrationRecordSize)
+        centring_.kind = Centring::ShortRecord;
+      else if (!have_position)
+        centring_.kind = Centring::NoPosition;
       if (!read.failed() && read.bytes == kCalibrationRecordSize && have_position) {
         RecentreRecord(record, position.x, position.y,
                        rudder ? std::optional<uint32_t>(position.r) : std::nullopt);
         error = registry.WriteSectionBinary(kSettingsSubkey, kConfigurationValue,
                                             kCalibrationRecordSize, record.data())
                     .error;
+        centring_.kind = error.empty() ? Centring::Recentred : Centring::RegistryError;
       }
     }
   }

@@ -21,12 +21,28 @@ inline constexpr const char* kInformationCaption = "Information";
 
 enum class FormKey { Escape, Other };
 
+// What the last "Center It! " came to. The window shows no more than its message boxes; a front
+// end may tell the user what was not done and why.
+struct Centring {
+  enum Kind {
+    NotRun,
+    Recentred,      // the record was rewritten
+    KeyNotFound,    // the driver's key is missing (the box said so)
+    NoPosition,     // the stick's position could not be read: nothing written
+    NoRecord,       // no calibration value under the key: nothing written
+    ShortRecord,    // the value holds fewer than 112 bytes: nothing written
+    RegistryError,  // the registry refused (the box said so)
+  } kind = NotRun;
+  uint32_t bytes = 0;  // bytes of the calibration value read
+};
+
 class TForm1 {
  public:
   TForm1(JoystickApi& joystick, tools::RegistryApi& registry, tools::MessageBoxApi& messages)
       : joystick_(joystick), registry_(registry), messages_(messages) {}
 
   bool closed() const { return closed_; }
+  const Centring& last_centring() const { return centring_; }
 
   // A click on the named control runs its OnClick handler; a key goes to the form, where Esc
   // clicks the cancel button. Nothing happens once the form has closed.
@@ -46,6 +62,7 @@ class TForm1 {
   tools::RegistryApi& registry_;
   tools::MessageBoxApi& messages_;
   bool closed_ = false;
+  Centring centring_;
 };
 
 }  // namespace kz::joycenter

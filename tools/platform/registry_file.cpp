@@ -1,6 +1,7 @@
 #include "tools/platform/registry_file.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -56,6 +57,46 @@ bool plain_text(const RegValue& v) {
   return true;
 }
 
+// A key path or value name that one field of a line keeps as it is.
+bool plain_name(const std::string& name) { return name.find_first_of("\t\n\r") == std::string::npos; }
+
+bool all_of(const std::string& w, const char* chars) {
+  return !w.empty() && w.find_first_not_of(chars) == std::string::npos;
+}
+
+// A line without tabs that reads as a value line written with blanks in place of the tabs:
+// "<key path> <name...> sz <text...>" or "<key path> <name...> <type> <hex>".
+bool reads_as_blank_separated_value(const std::string& line) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+    const size_t end = line.find(' ', at);
+    words.push_back(line.substr(at, end == std::string::npos ? end : end - at));
+    at = end;
+  }
+  for (size_t k = 2; k + 1 < words.size(); ++k) {
+    if (words[k] == "sz") return true;
+    if (all_of(words[k], "0123456789") && k + 2 == words.size() && words[k + 1].size() % 2 == 0 &&
+        all_of(words[k + 1], "0123456789abcdefABCDEF"))
+      return true;
+  }
+  return false;
+}
+
+std::string hex_text(const std::string& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) out += {kHex[c >> 4], kHex[c & 15]};
+  return out;
+}
+
+bool parse_hex_text(const std::string& text, std::string& out) {
+  std::vector<uint8_t> bytes;
+  if (!parse_hex(text, bytes)) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 }  // namespace
 
 std::string LoadRegistryText(std::istream& in, MemoryRegistry& registry) {
@@ -63,8 +104,16 @@ std::string LoadRegistryText(std::istream& in, MemoryRegistry& registry) {
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f = fields(line);
     std::string where = "line " + std::to_string(number) + ": ";
+    const bool encoded = line[0] == '=';
+    std::vector<std::string> f = fields(encoded ? line.substr(1) : line);
+    if (encoded) {
+      if ((f.size() != 1 && f.size() != 4) || !parse_hex_text(f[0], f[0]) ||
+          (f.size() == 4 && !parse_hex_text(f[1], f[1])))
+        return where + "bad hex of a key path or value name";
+    } else if (f.size() == 1 && reads_as_blank_separated_value(line)) {
+      return where + "fields are separated by tabs, not blanks";
+    }
     if (f.size() == 1) {
       registry.put_key(f[0]);
       if (!registry.has_key(f[0])) return where + "not a key path";
@@ -89,9 +138,14 @@ void SaveRegistryText(std::ostream& out, const MemoryRegistry& registry) {
   static const char kHex[] = "0123456789abcdef";
   for (const auto& key : registry.entries()) {
     bool root = key.path.find('\\') == std::string::npos;
-    if (key.values.empty() && key.subkeys == 0 && !root) out << key.path << '\n';
+    const bool plain_path = plain_name(key.path);
+    if (key.values.empty() && key.subkeys == 0 && !root) {
+      if (plain_path && !reads_as_blank_separated_value(key.path)) out << key.path << '\n';
+      else out << '=' << hex_text(key.path) << '\n';
+    }
     for (const RegValue* v : key.values) {
-      out << key.path << '\t' << v->name << '\t';
+      if (plain_path && plain_name(v->name)) out << key.path << '\t' << v->name << '\t';
+      else out << '=' << hex_text(key.path) << '\t' << hex_text(v->name) << '\t';
       if (plain_text(*v)) {
         out << "sz\t" << std::string(v->data.begin(), v->data.end() - 1);
       } else {
@@ -104,9 +158,14 @@ void SaveRegistryText(std::ostream& out, const MemoryRegistry& registry) {
 }
 
 std::string LoadRegistryFile(const std::string& file, MemoryRegistry& registry) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec))
+    return file + ": no such registry file (an empty file is an empty registry)";
+  if (std::filesystem::is_directory(file, ec)) return file + ": a folder, not a registry file";
   std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
+  if (!in) return file + ": cannot read the registry file";
   std::string error = LoadRegistryText(in, registry);
+  if (error.empty() && in.bad()) error = "cannot read the registry file";
   return error.empty() ? error : file + ": " + error;
 }
 

@@ -4,7 +4,14 @@
 //   <key path> TAB <value name> TAB sz TAB <text>   a REG_SZ value (stored with its NUL)
 //   <key path> TAB <value name> TAB <type> TAB <hex> any value: decimal type, data as hex pairs
 // Key paths start with a root: HKCR, HKCU, HKLM or HKU. Lines starting with '#' and empty lines
-// are skipped.
+// are skipped; one CR at the end of a line is dropped (files written on Windows). A key path or
+// value name that a field cannot keep as it is (a tab, a line feed or a CR in it, or a key line
+// that would read as a value line with blanks for tabs) is written as a line starting with '=',
+// whose path and name fields are hex pairs:
+//   =<hex key path>
+//   =<hex key path> TAB <hex value name> TAB <type> TAB <hex>
+// so that every registry saves and loads back as it was. A key line that reads as a value line
+// with blanks in place of the tabs is refused.
 #pragma once
 
 #include <iosfwd>
@@ -18,12 +25,13 @@ namespace kz::tools {
 std::string LoadRegistryText(std::istream& in, MemoryRegistry& registry);
 void SaveRegistryText(std::ostream& out, const MemoryRegistry& registry);
 
-// The same for a file by name; a missing file loads as an empty registry.
+// The same for a file by name; a file that is missing or cannot be read is an error.
 std::string LoadRegistryFile(const std::string& file, MemoryRegistry& registry);
 bool SaveRegistryFile(const std::string& file, const MemoryRegistry& registry);
 
 // The stand-ins' registry: read from the file their --registry option names, else the one the
-// environment variable KZ_REGISTRY names (neither: an empty registry that is not kept).
+// environment variable KZ_REGISTRY names (neither: an empty registry that is not kept). A named
+// file must exist and be readable.
 class StandinRegistry {
  public:
   explicit StandinRegistry(const std::string& option);

@@ -101,6 +101,7 @@ uint32_t OffscreenManager::heap_init(sim::Regs& r, uint32_t record) {
 }
 
 uint32_t OffscreenManager::evict_all(sim::Regs& r, uint32_t copy) {
+  wait_for_chip();
   for (uint32_t a = alloc_head(); a; a = at(a).u32(n::kBack)) {
     const uint32_t owner = at(a).u32(n::kOwner);
     if (!owner) continue;
@@ -116,6 +117,7 @@ uint32_t OffscreenManager::evict_all(sim::Regs& r, uint32_t copy) {
 // Gives video memory up: every device bitmap is copied back through its 16:16 header pointer, or,
 // when none of those serves, through the flat addresses recorded when it was placed.
 void OffscreenManager::give_up(sim::Regs& r) {
+  wait_for_chip();
   uint32_t evicted = 0;
   for (uint32_t a = alloc_head(); a; a = at(a).u32(n::kBack)) {
     const uint32_t owner = at(a).u32(n::kOwner);
@@ -191,6 +193,7 @@ uint32_t OffscreenManager::free_bitmap(sim::Regs& r, uint32_t header) {
   if (const std::optional<uint32_t> hl = reach_header(header);
       hl && (mem_.read32(*hl + de::kReserved1) & 0x8000))
     return 1;
+  wait_for_chip();
   const uint32_t f = free_node(header);
   if (f && same_owner(at(f).u32(n::kOwner), header)) {
     evict_bitmap(r, f, false, false, false);

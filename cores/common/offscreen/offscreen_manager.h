@@ -44,6 +44,10 @@ class OffscreenManager {
   OffscreenManager(CoreGlue& glue, const OffscreenParams& params);
   // The generation's reset of subchannel 0's clip, run while the heap is built.
   void set_clip_reset(Hook h) { reset_clip_ = std::move(h); }
+  // The generation's wait until the chip has done everything it was given (nothing when it was
+  // never set up). Run before the processor copies device bitmaps out of video memory and before
+  // blocks go back to the heap, since queued drawing may still target them.
+  void set_chip_wait(Hook h) { chip_wait_ = std::move(h); }
   // GlyphCacheDropVram and GlyphCacheRestoreVram: the glyph cache forgets its copies in video
   // memory when the heap goes, and takes new raw blocks for them when it is built. Empty until
   // the glyph cache sets them.
@@ -113,7 +117,12 @@ class OffscreenManager {
   CoreGlue& glue_;
   sim::LinearMemory& mem_;
   OffscreenParams params_;
-  Hook reset_clip_, glyph_drop_vram_, glyph_restore_vram_;
+  // Only while blocks are handed out: queued drawing can target nothing else.
+  void wait_for_chip() const {
+    if (chip_wait_ && alloc_head()) chip_wait_();
+  }
+
+  Hook reset_clip_, chip_wait_, glyph_drop_vram_, glyph_restore_vram_;
   uint32_t state_;
 };
 

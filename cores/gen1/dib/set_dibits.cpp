@@ -226,8 +226,7 @@ uint32_t HwSetDIBitsToDevice(BlitEnv& env, const ColourMatch& match) {
     }
     if (wc > 0 && direct) {
       // The processor writes video memory itself, once the chip has done everything before.
-      f.wait_for_room_fresh(kEmptyFifoBytes);
-      f.give_back(kEmptyFifoBytes);
+      f.wait_for_empty();
       for (int32_t i = 0; i < L; ++i) {
         const uint8_t* row = m.mem.span(lines->line(band->first + i * band->step), line_bytes).data();
         convert(row, uint32_t(skip), uint32_t(wc), px);

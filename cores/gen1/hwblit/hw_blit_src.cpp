@@ -51,10 +51,12 @@ uint32_t Upload(HwCall<Bits>& c, const HwSource& s) {
   const BltRect& r = c.frame->rect;
   const UploadShape u = ShapeUpload<Bits>(r, s.surface.width);
   PointDestination(c);
-  c.fifo.wait_for_room(Build::kUploadClip ? 24 : 16, kRopSub);
+  const bool one_image = !RowsBottomUp(s, r);
+  c.fifo.wait_for_group(Build::kUploadClip ? 24 : 16,
+                        (Build::kUploadClip ? 12 : 4) + (one_image ? 12 : 0), kRopSub);
   c.fifo.write(kRopSub, 0x300, c.rop_word);
   if (Build::kUploadClip) c.write_clip(r.dx, r.dy, r.w, r.h);
-  WriteImageHeader(c, r, u);
+  if (one_image) WriteImageHeader(c, r, u, 0, r.h);
   SendUploadRows(c, s, r, u, false);
   c.surface_to_screen(Build::kOffsetFirst);
   if (Build::kUploadClip) c.default_clip();
@@ -73,8 +75,7 @@ uint32_t ProcessorCopy(HwCall<Bits>& c, const HwSource& s) {
   f.write(kRopSub, 0x300, c.rop_word);
   c.surface_to_screen();
   // At least an empty FIFO's room: the chip has done everything before.
-  f.wait_for_room(kEmptyFifoBytes, kRopSub);
-  f.give_back(kEmptyFifoBytes);
+  f.wait_for_empty(kRopSub);
 
   if (!ClipToDestination(r, 2048, 16384, true)) return 1;
   const core::RecordView hw = c.env.hw();

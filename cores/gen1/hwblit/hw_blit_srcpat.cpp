@@ -56,12 +56,14 @@ template <int Bits>
 uint32_t Upload(HwCall<Bits>& c, const HwSource& s, const HwBrush<Bits>& b, const HwBrushChoice& ch) {
   const BltRect& r = c.frame->rect;
   const UploadShape u = ShapeUpload<Bits>(r, s.surface.width);
+  const bool one_image = !RowsBottomUp(s, r);
   c.surface_to_bitmap();
-  c.fifo.wait_for_room(4 * (2 + 1 + PatternWrites(ch) + 3), kClipSub);
+  c.fifo.wait_for_group(4 * (2 + 1 + PatternWrites(ch) + 3),
+                        4 * (2 + 1 + PatternWrites(ch) + (one_image ? 3 : 0)), kClipSub);
   c.write_clip(r.dx, r.dy, r.w, r.h);
   c.fifo.write(kRopSub, 0x300, c.rop_word);
   WriteBrush(c, b, ch, ch.bg_sent());
-  WriteImageHeader(c, r, u);
+  if (one_image) WriteImageHeader(c, r, u, 0, r.h);
   SendUploadRows(c, s, r, u, true);
   c.fifo.wait_for_room(4, kPatternSub);
   c.fifo.write(kPatternSub, 0x310, HwBuild<Bits>::kMark);

@@ -27,7 +27,6 @@ inline constexpr uint8_t kClipSub = 0, kRopSub = 1, kSurfaceSub = 2, kRectSub = 
 inline constexpr uint32_t kDestSurface = 0x1F00, kSourceSurface = 0x1F05, kBlitObject = 0x1700,
                           kImageObject = 0x1300, kLineObject = 0x1100;
 inline constexpr uint32_t kDefaultClipSize = 0x40000800;  // 2048 wide (low half), 16384 high
-inline constexpr uint32_t kEmptyFifoBytes = 0x7C;  // the free count of an empty FIFO
 
 // A point or size with X (or the width) in the low half.
 inline uint32_t XY(int32_t x, int32_t y) { return uint16_t(x) | uint32_t(uint16_t(y)) << 16; }

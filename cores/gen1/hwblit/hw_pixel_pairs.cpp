@@ -22,9 +22,12 @@ uint32_t PixelPairs(HwCall<Bits>& c, const HwSource& s, const HwBrush<Bits>& b, 
       return 0xFFFFFFFF;
   }
   // Rows from the bottom up when the destination lies below its own source, pixels from right
-  // to left when it lies to the right on the same rows.
-  const bool bottom_up = chip && s.same_as_dest && r.dy > r.sy;
-  const bool right_to_left = chip && s.same_as_dest && r.dy == r.sy && r.dx > r.sx;
+  // to left when it lies to the right on the same rows: for a source on the chip, and for video
+  // memory that the processor reads itself (the 8-bit build's translation), so that every pixel
+  // is read before it is drawn over.
+  const bool ordered = (chip || s.processor_reads_vram) && s.same_as_dest;
+  const bool bottom_up = ordered && r.dy > r.sy;
+  const bool right_to_left = ordered && r.dy == r.sy && r.dx > r.sx;
   const int32_t step = right_to_left ? -1 : 1;
 
   c.surface_to_bitmap();

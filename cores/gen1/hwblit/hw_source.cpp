@@ -29,8 +29,11 @@ Early SortHwSource(HwCall<Bits>& c, const HeaderInfo& info, bool translate_scree
       out.chip = VideoMemorySource(env, src, info);
       return std::nullopt;
     }
-    // Read by the processor through the header's bits, translated.
+    // Read by the processor through the header's bits, translated: once the chip has done what
+    // it was drawing there.
     out.second_table = !tagged;
+    out.processor_reads_vram = true;
+    c.fifo.wait_for_empty(kRopSub);
   }
   if (info.bits_per_pixel != Bits && info.bits_per_pixel != 1) return 0xFFFFFFFF;
   const std::optional<MemSurface> s = ReadMemSurface(env.m(), src, false, env.vram_tag());
@@ -75,11 +78,16 @@ UploadShape ShapeUpload(const BltRect& r, int32_t src_width) {
   return u;
 }
 
+bool RowsBottomUp(const HwSource& s, const BltRect& r) {
+  return s.kind == HwSourceKind::Memory && s.processor_reads_vram && s.same_as_dest && r.dy > r.sy;
+}
+
 template <int Bits>
-void WriteImageHeader(HwCall<Bits>& c, const BltRect& r, const UploadShape& u) {
-  c.fifo.write(kImageSub, 0x304, XY(r.dx - u.lead, r.dy));
-  c.fifo.write(kImageSub, 0x308, XY(r.w + u.lead, r.h));
-  c.fifo.write(kImageSub, 0x30C, XY(u.n, r.h));
+void WriteImageHeader(HwCall<Bits>& c, const BltRect& r, const UploadShape& u, int32_t first_row,
+                      int32_t rows) {
+  c.fifo.write(kImageSub, 0x304, XY(r.dx - u.lead, r.dy + first_row));
+  c.fifo.write(kImageSub, 0x308, XY(r.w + u.lead, rows));
+  c.fifo.write(kImageSub, 0x30C, XY(u.n, rows));
 }
 
 template <int Bits>
@@ -89,7 +97,14 @@ void SendUploadRows(HwCall<Bits>& c, const HwSource& s, const BltRect& r, const 
   Fifo& f = c.fifo;
   const int32_t first = r.sx - u.lead, width = s.surface.width;
   std::vector<uint32_t> px(size_t(u.n));
-  for (int32_t i = 0; i < r.h; ++i) {
+  const bool bottom_up = RowsBottomUp(s, r);
+  for (int32_t k = 0; k < r.h; ++k) {
+    const int32_t i = bottom_up ? r.h - 1 - k : k;
+    // Each row an image of its own, so that the rows can go from the last to the first.
+    if (bottom_up) {
+      f.wait_for_room(12, kImageSub);
+      WriteImageHeader(c, r, u, i, 1);
+    }
     const bool apart = u.last_apart && i == r.h - 1;
     for (int32_t k = 0; k < u.n; ++k) {
       const int32_t x = first + k;
@@ -156,7 +171,8 @@ void SendExpansion(HwCall<Bits>& c, const HwSource& s, const BltRect& r, uint32_
   template Early SortHwSource<B>(HwCall<B>&, const HeaderInfo&, bool, HwSource&);             \
   template uint32_t SourcePixel<B>(HwCall<B>&, const HwSource&, int32_t, int32_t);            \
   template UploadShape ShapeUpload<B>(const BltRect&, int32_t);                                \
-  template void WriteImageHeader<B>(HwCall<B>&, const BltRect&, const UploadShape&);          \
+  template void WriteImageHeader<B>(HwCall<B>&, const BltRect&, const UploadShape&, int32_t,   \
+                                    int32_t);                                                  \
   template void SendUploadRows<B>(HwCall<B>&, const HwSource&, const BltRect&,                 \
                                   const UploadShape&, bool);                                   \
   template void SendExpansion<B>(HwCall<B>&, const HwSource&, const BltRect&, uint32_t, uint32_t);

@@ -26,6 +26,7 @@ struct HwSource {
   MemSurface surface;        // Memory and Mono
   bool second_table = false; // the 8-bit build's screen read by the processor: its own table
   bool same_as_dest = false; // the very header of the destination
+  bool processor_reads_vram = false;  // the 8-bit build's translation: video memory read as Memory
 };
 
 // The answer of an entry that stops early (0 bad argument, 1 nothing to draw, -1 not handled).
@@ -39,7 +40,8 @@ Early ClipToHwSource(HwCall<Bits>& c, HeaderInfo& info);
 // The source's kind: on the chip (the screen or a tagged device bitmap), in memory at the build's
 // depth, or a 1-bit bitmap; any other depth answers -1, a surface that cannot be walked 0. In
 // the 8-bit build, while translation is active, a tagged device bitmap (and, with
-// `translate_screen`, the screen) is read by the processor through its header's bits instead.
+// `translate_screen`, the screen) is read by the processor through its header's bits instead,
+// after a wait for an empty FIFO (the chip may still be drawing there).
 template <int Bits>
 Early SortHwSource(HwCall<Bits>& c, const HeaderInfo& info, bool translate_screen, HwSource& out);
 
@@ -59,12 +61,20 @@ struct UploadShape {
 template <int Bits>
 UploadShape ShapeUpload(const BltRect& r, int32_t src_width);
 
-// The image object's point, size drawn and size sent (room already waited for).
+// The image object's point, size drawn and size sent for `rows` rows from row `first_row` of
+// the rectangle (room already waited for).
 template <int Bits>
-void WriteImageHeader(HwCall<Bits>& c, const BltRect& r, const UploadShape& u);
+void WriteImageHeader(HwCall<Bits>& c, const BltRect& r, const UploadShape& u, int32_t first_row,
+                      int32_t rows);
 
-// The rows, SrcY first. `each_dword`: every dword after its own wait for 4 bytes; otherwise the
-// build's bursts.
+// Whether the rows of an upload go from the last to the first: video memory read by the
+// processor (the 8-bit build's translation) that is the destination itself, drawn lower down, so
+// that every row is read before the chip draws over it. Each row is then an image of its own,
+// and SendUploadRows writes the image methods; otherwise the caller writes them once for all rows.
+bool RowsBottomUp(const HwSource& s, const BltRect& r);
+
+// The rows, SrcY first (or last: RowsBottomUp). `each_dword`: every dword after its own wait for
+// 4 bytes; otherwise the build's bursts.
 template <int Bits>
 void SendUploadRows(HwCall<Bits>& c, const HwSource& s, const BltRect& r, const UploadShape& u,
                     bool each_dword);

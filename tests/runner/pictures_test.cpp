@@ -1,0 +1,141 @@
+// Colours in scripts and pictures out of the runner: rgb(...) values converted for each depth,
+// the demonstration drawing the same picture on every first-generation core, and bitmaps of
+// every kind written as PNG files (read back with libpng).
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "sim/runner/colour.h"
+#include "sim/runner/runner.h"
+
+using namespace kz::runner;
+
+namespace {
+
+struct Picture {
+  uint32_t w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(uint32_t x, uint32_t y) const {
+    const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+};
+
+Picture read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture p;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.w = image.width, p.h = image.height;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) p = {};
+  return p;
+}
+
+bool near(uint32_t a, uint32_t b, int tolerance) {
+  for (int s = 0; s < 24; s += 8)
+    if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+std::string temp_path(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("kzrun_pictures_" + name)).string();
+}
+
+int run(const std::string& script, RunOptions o, std::string* out_text = nullptr) {
+  o.session.deliver_dir = KZ_DELIVERY_DIR;
+  std::ostringstream out, err;
+  const int rc = run_script(script, o, out, err);
+  EXPECT_EQ(rc, 0) << err.str() << out.str();
+  if (out_text) *out_text = out.str();
+  return rc;
+}
+
+TEST(Colours, RgbValuesAreConvertedForEachDepth) {
+  struct Case {
+    uint32_t rgb;
+    int bits, generation;
+    uint32_t pixel;
+  } cases[] = {
+      {0xFF0000, 16, 1, 0x7C00}, {0x00FF00, 16, 1, 0x03E0}, {0x0000FF, 16, 1, 0x001F},
+      {0x808080, 16, 1, 0x4210},  // 128 of 255 is nearest to 16 of 31
+      {0xFF0000, 16, 2, 0xF800}, {0x00FF00, 16, 2, 0x07E0},
+      {0x123456, 32, 1, 0x123456},
+      {0xFF0000, 8, 1, 249}, {0x000080, 8, 1, 4}, {0xC0C0C0, 8, 1, 7}, {0xFFFFFF, 8, 1, 255},
+      {0xFFFFFF, 1, 1, 1}, {0x808080, 1, 1, 1}, {0x7F7F7F, 1, 1, 0}, {0xFF0000, 1, 1, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(device_colour(c.rgb, c.bits, c.generation), c.pixel)
+        << std::hex << c.rgb << " at " << std::dec << c.bits << " bits, generation " << c.generation;
+  EXPECT_EQ(parse_colour("rgb(18,52,86)"), kRgbTag | 0x123456);
+  for (const char* bad : {"rgb(1,2)", "rgb(1,2,3", "rgb(1,2,3,4)", "rgb(-1,0,0)", "rgb(0x10,0,0)", "rgb(1, 2,3)"})
+    EXPECT_FALSE(parse_colour(bad)) << bad;
+}
+
+TEST(Pictures, TheDemonstrationIsTheSamePictureOnEveryFirstGenerationCore) {
+  std::ifstream f(std::string(KZ_SOURCE_DIR) + "/examples/demo.kzs");
+  std::stringstream script;
+  script << f.rdbuf();
+  std::map<std::string, Picture> pictures;
+  for (const char* core : {"gen1/kz16", "gen1/kz32", "gen1/kz8"}) {
+    RunOptions o;
+    o.session.core = core;
+    o.session.core_given = true;
+    o.png = temp_path(std::string(core).substr(5) + ".png");
+    run(script.str(), o);
+    pictures[core] = read_png(o.png);
+    ASSERT_EQ(pictures[core].w, 640u) << core;
+  }
+  // 5 bits a channel against 8: within one step of 255/31.
+  const Picture &p16 = pictures["gen1/kz16"], &p32 = pictures["gen1/kz32"], &p8 = pictures["gen1/kz8"];
+  int differ = 0;
+  for (uint32_t y = 0; y < p16.h; ++y)
+    for (uint32_t x = 0; x < p16.w; ++x) differ += !near(p16.at(x, y), p32.at(x, y), 8);
+  EXPECT_EQ(differ, 0);
+  // At 8 bits the brushes' colours are static colours of the palette: the areas the demonstration
+  // fills by PATCOPY match (raster operations on palette indices give other colours).
+  struct Area {
+    uint32_t x, y, w, h;
+  } filled[] = {{40, 40, 240, 160}, {320, 40, 280, 160}, {60, 240, 200, 120}};
+  for (const Area& a : filled)
+    for (uint32_t y = a.y; y < a.y + a.h; ++y)
+      for (uint32_t x = a.x; x < a.x + a.w; ++x)
+        ASSERT_TRUE(near(p16.at(x, y), p8.at(x, y), 8)) << x << "," << y;
+  EXPECT_EQ(p16.at(100, 300), 0xFF0000u);
+}
+
+TEST(Pictures, DeviceAndMemoryBitmapsAreWrittenAsPng) {
+  const std::string in_host = temp_path("host.png"), in_vram = temp_path("vram.png"), mono = temp_path("mono.png");
+  RunOptions o;
+  run("screen width=64 height=48\n"
+      "device-bitmap d 24 8 pitch=-48 fill=0x1F\n"  // blue pixels 0x1F1F, stored top row last
+      "bitmap-png d " + in_host + "\n"
+      "setup\noffscreen-init 200\noffscreen-place d\n"
+      "brush red BS_SOLID flags=1 colour=rgb(255,0,0)\nbrush blue BS_SOLID flags=1 colour=0x1F1F\n"
+      "bitblt d 0 0 12 8 PATCOPY brush=red\nbitblt d 12 0 12 8 PATCOPY brush=blue\n"
+      "bitmap-png d " + in_vram + "\n"
+      "memory-bitmap m 9 2 bpp=1\nbitmap-fill m rgb(255,255,255) x=3 width=2\n"
+      "bitmap-png m " + mono + "\n",
+      o);
+  const Picture host = read_png(in_host), vram = read_png(in_vram), m = read_png(mono);
+  ASSERT_EQ(host.w, 24u);
+  ASSERT_EQ(vram.h, 8u);
+  ASSERT_EQ(m.w, 9u);
+  const uint32_t blue = pixel_rgb(0x1F1F, 16, 1, {});
+  int wrong_host = 0, wrong_vram = 0;
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 24; ++x) {
+      wrong_host += host.at(x, y) != blue;
+      wrong_vram += vram.at(x, y) != (x < 12 ? 0xFF0000u : blue);  // drawn by the chip in video memory
+    }
+  EXPECT_EQ(wrong_host, 0);
+  EXPECT_EQ(wrong_vram, 0);
+  for (uint32_t x = 0; x < 9; ++x) EXPECT_EQ(m.at(x, 1), x == 3 || x == 4 ? 0xFFFFFFu : 0u) << x;
+}
+
+}  // namespace
