@@ -93,7 +93,7 @@ void GeneralKernel(const RowConverter& c, const uint8_t* row, uint32_t x0, uint3
 // ---- Fast paths: whole rows, one loop per pair of formats.
 
 template <class T>
-void StoreT(uint8_t* out, uint32_t i, T v) {
+void StoreT(uint8_t* out, size_t i, T v) {
   std::memcpy(out + sizeof(T) * i, &v, sizeof(T));
 }
 
@@ -101,14 +101,14 @@ template <class T>
 void Indexed8(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
   const uint32_t* t = c.spec().table.data();
   const uint8_t* s = row + x0;
-  for (uint32_t i = 0; i < n; ++i) StoreT<T>(out, i, T(t[s[i]]));
+  for (size_t i = 0; i < n; ++i) StoreT<T>(out, i, T(t[s[i]]));
 }
 
 template <class T>
 void Indexed4(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
   const uint32_t* t = c.spec().table.data();
   const uint64_t* pairs = c.pairs().data();
-  uint32_t i = 0;
+  size_t i = 0;
   if (x0 & 1 && n) StoreT<T>(out, i++, T(t[row[x0 >> 1] & 0x0F]));
   const uint8_t* s = row + ((x0 + i) >> 1);
   for (; i + 2 <= n; i += 2, ++s) {
@@ -124,8 +124,8 @@ void Copy(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, ui
 }
 
 void From565To555(const RowConverter&, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
-  const uint8_t* s = row + 2 * x0;
-  uint32_t i = 0;
+  const uint8_t* s = row + 2 * size_t(x0);
+  size_t i = 0;
   for (; i + 2 <= n; i += 2) {
     uint32_t p;
     std::memcpy(&p, s + 2 * i, 4);
@@ -138,15 +138,20 @@ void From565To555(const RowConverter&, const uint8_t* row, uint32_t x0, uint32_t
   }
 }
 
+// Each field widened in place: c << 3 | (c & 7) (green of 5-6-5: g << 2 | (g & 3)).
 template <bool k565>
 void From16To888(const RowConverter&, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
   const uint8_t* s = row + 2 * x0;
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t p = uint32_t(s[2 * i]) | uint32_t(s[2 * i + 1]) << 8;
+  for (size_t i = 0; i < n; ++i) {
+    uint16_t h;
+    std::memcpy(&h, s + 2 * i, 2);
+    const uint32_t p = h;
     uint32_t v;
-    if constexpr (k565) v = Widen5(p >> 11 & 31) << 16 | Widen6(p >> 5 & 63) << 8 | Widen5(p & 31);
-    else v = Widen5(p >> 10 & 31) << 16 | Widen5(p >> 5 & 31) << 8 | Widen5(p & 31);
-    StoreT<uint32_t>(out, i, v);
+    if constexpr (k565)
+      v = (p & 0xF800) << 8 | (p & 0x3800) << 5 | (p & 0x07E0) << 5 | (p & 0x0060) << 3 | (p & 0x1F) << 3 | (p & 7);
+    else
+      v = (p & 0x7C00) << 9 | (p & 0x1C00) << 6 | (p & 0x03E0) << 6 | (p & 0x00E0) << 3 | (p & 0x1F) << 3 | (p & 7);
+    std::memcpy(out + 4 * i, &v, 4);
   }
 }
 
@@ -155,23 +160,26 @@ void From16ToIndexTable(const RowConverter& c, const uint8_t* row, uint32_t x0, 
   const uint8_t* t = c.spec().index_table;
   const uint8_t* s = row + 2 * x0;
   const uint32_t mask = k565 ? 0xFFFF : 0x7FFF;
-  for (uint32_t i = 0; i < n; ++i) out[i] = t[(uint32_t(s[2 * i]) | uint32_t(s[2 * i + 1]) << 8) & mask];
+  for (size_t i = 0; i < n; ++i) out[i] = t[(uint32_t(s[2 * i]) | uint32_t(s[2 * i + 1]) << 8) & mask];
 }
 
 template <uint32_t B, bool k565>
 void TrueTo16(const RowConverter&, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
   const uint8_t* s = row + B * x0;
-  for (uint32_t i = 0; i < n; ++i, s += B) {
-    const uint32_t bl = s[0], g = s[1], r = s[2];
-    const uint32_t v = k565 ? (r >> 3) << 11 | (g >> 2) << 5 | bl >> 3 : (r >> 3) << 10 | (g >> 3) << 5 | bl >> 3;
-    StoreT<uint16_t>(out, i, uint16_t(v));
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t p;
+    if constexpr (B == 4) std::memcpy(&p, s + 4 * i, 4);
+    else p = uint32_t(s[3 * i]) | uint32_t(s[3 * i + 1]) << 8 | uint32_t(s[3 * i + 2]) << 16;
+    const uint16_t v = uint16_t(k565 ? (p >> 8 & 0xF800) | (p >> 5 & 0x07E0) | (p >> 3 & 0x1F)
+                                     : (p >> 9 & 0x7C00) | (p >> 6 & 0x03E0) | (p >> 3 & 0x1F));
+    std::memcpy(out + 2 * i, &v, 2);
   }
 }
 
 void B24To888(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
   const uint8_t* s = row + 3 * x0;
-  const uint32_t plain_from = c.spec().b24_next_byte ? NextByteFrom(n) : 0;
-  uint32_t i = 0;
+  const size_t plain_from = c.spec().b24_next_byte ? NextByteFrom(n) : 0;
+  size_t i = 0;
   for (; i < plain_from; ++i, s += 3) {
     uint32_t v;
     std::memcpy(&v, s, 4);
@@ -189,7 +197,7 @@ void TrueToIndex(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_
   const uint8_t* s = row + B * x0;
   uint32_t last = 0;
   uint8_t index = 0;
-  for (uint32_t i = 0; i < n; ++i, s += B) {
+  for (size_t i = 0; i < n; ++i, s += B) {
     const uint32_t rgb = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
     if (i == 0 || rgb != last) index = sp.match(sp.match_ctx, rgb);
     last = rgb;
