@@ -1,5 +1,6 @@
 #include "cores/common/entry_glue.h"
 
+#include "cores/common/host_access.h"
 #include "cores/common/host_shared_block.h"
 #include "sim/machine/fault.h"
 
@@ -157,9 +158,13 @@ void CoreGlue::function3(Regs& r) {
   scratch_.area = area.dword();
   scratch_.area_20 = FarPtr16{uint16_t(area.off + 0x20), area.sel}.dword();
   scratch_.area_16e = FarPtr16{uint16_t(area.off + 0x16E), area.sel}.dword();
-  const uint32_t area_lin = m_.desc.linear(area.sel, area.off, 0x20);
-  scratch_.buffer = m_.mem.read32(area_lin + 0x0A);
-  scratch_.buffer_linear = m_.mem.read32(area_lin + 0x1C);
+  // An area the host's selector does not reach names no scratch buffer: what needs one refuses.
+  if (const std::optional<uint32_t> area_lin = Reach(m_, area, 0x20, sim::Access::Read)) {
+    scratch_.buffer = m_.mem.read32(*area_lin + 0x0A);
+    scratch_.buffer_linear = m_.mem.read32(*area_lin + 0x1C);
+  } else {
+    scratch_.buffer = scratch_.buffer_linear = 0;
+  }
   const FarPtr16 buf = FarPtr16::from_dword(scratch_.buffer);
   s.set_far32(hsb::kScratchBuffer, {buf.off, buf.sel});
 
@@ -175,8 +180,12 @@ void CoreGlue::function3(Regs& r) {
 }
 
 void CoreGlue::function4(Regs& r) {
+  // A record the pointer does not reach for writing is not filled, and no counter is touched.
+  const std::optional<uint32_t> at =
+      Reach(m_, r.record_selector, r.record_offset, 24, sim::Access::Write);
+  if (!at) return;
+  const uint32_t rec = *at;
   r.interrupts_enabled = false;
-  const uint32_t rec = m_.desc.linear(r.record_selector, r.record_offset, 24);
   m_.mem.write64(rec + 0x00, m_.msr.read(r, 0x10));
   uint32_t event = r.event_number;
   if (event > 0x29) event = 0;

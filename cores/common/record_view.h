@@ -7,6 +7,7 @@
 
 #include "sim/machine/far_ptr.h"
 #include "sim/machine/linear_memory.h"
+#include "sim/machine/machine.h"
 
 namespace kz::core {
 
@@ -40,6 +41,36 @@ class RecordView {
  private:
   sim::LinearMemory* mem_ = nullptr;
   uint32_t base_ = 0;
+};
+
+// A record reached through a selector: every access is translated through the selector with its
+// rights and limit, so a write through a selector that does not allow writing is a Fault at that
+// write. Code that writes such a record checks the selector for writing first.
+class SegmentRecord {
+ public:
+  SegmentRecord(sim::Machine& m, uint16_t sel, uint32_t off) : m_(&m), sel_(sel), off_(off) {}
+
+  uint16_t selector() const { return sel_; }
+  uint32_t offset() const { return off_; }
+  bool writable() const { return m_->desc.writable(sel_); }
+
+  uint8_t u8(uint32_t o) const { return m_->mem.read8(at(o, 1, sim::Access::Read)); }
+  uint16_t u16(uint32_t o) const { return m_->mem.read16(at(o, 2, sim::Access::Read)); }
+  uint32_t u32(uint32_t o) const { return m_->mem.read32(at(o, 4, sim::Access::Read)); }
+  int16_t s16(uint32_t o) const { return int16_t(u16(o)); }
+  int32_t s32(uint32_t o) const { return int32_t(u32(o)); }
+  void set_u8(uint32_t o, uint8_t v) const { m_->mem.write8(at(o, 1, sim::Access::Write), v); }
+  void set_u16(uint32_t o, uint16_t v) const { m_->mem.write16(at(o, 2, sim::Access::Write), v); }
+  void set_u32(uint32_t o, uint32_t v) const { m_->mem.write32(at(o, 4, sim::Access::Write), v); }
+
+ private:
+  uint32_t at(uint32_t o, uint32_t len, sim::Access a) const {
+    return m_->desc.linear(sel_, off_ + o, len, a);
+  }
+
+  sim::Machine* m_;
+  uint16_t sel_;
+  uint32_t off_;
 };
 
 }  // namespace kz::core

@@ -59,8 +59,11 @@ void ColourMatcher::BuildInverseColorTable(PaletteBytes palette) {
 
 uint8_t ColourMatcher::RgbToPaletteIndex(uint32_t rgb, const IndexTranslation& translation) {
   const uint32_t c = rgb & 0x00FFFFFF;
-  if (c == cached_colour_) return cached_index_;
+  // The cache answers for the colour it holds under the translation state it was made in: the
+  // first answer with translation active is translated, also for the colour the cache starts with.
+  if (c == cached_colour_ && translation.active == cached_translated_) return cached_index_;
   cached_colour_ = c;
+  cached_translated_ = translation.active;
   const uint32_t r = RoundChannel(Channel(c, 16), 3);
   const uint32_t g = RoundChannel(Channel(c, 8), 4);
   const uint32_t b = RoundChannel(Channel(c, 0), 3);

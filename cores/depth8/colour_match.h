@@ -42,8 +42,9 @@ class ColourMatcher {
   void BuildInverseColorTable(PaletteBytes palette);
 
   // rgb to a palette index: rounded to the table's grid, translated by the host when its
-  // translation is active. The last colour and its index are cached; the cache is kept when the
-  // palette or the translation changes.
+  // translation is active. The last colour, the translation state and the index are cached; the
+  // cache is kept when the palette or the translate table changes, not when translation is
+  // switched on or off.
   uint8_t RgbToPaletteIndex(uint32_t rgb, const IndexTranslation& translation);
 
   // The two colours that NearerToBackground compares against; stored before a conversion.
@@ -65,6 +66,7 @@ class ColourMatcher {
   InverseColorTable inverse_{};
   uint32_t cached_colour_ = 0;
   uint8_t cached_index_ = 0;
+  bool cached_translated_ = false;
   uint32_t background_ = 0;
   uint32_t text_ = 0;
 };

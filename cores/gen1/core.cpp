@@ -24,14 +24,16 @@ constexpr uint32_t kDeclined = 0xFFFFFFFF;
 template <int Bits>
 Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
     : glue_(m, image_base, slot_map_for(Bits), "gen1/kz" + std::to_string(Bits)),
-      offscreen_(glue_, offscreen_params(D::kShift)), heap_(glue_) {
+      offscreen_(glue_, offscreen_params(D::kShift)), heap_(glue_),
+      glyphs_(glue_, heap_, offscreen_, [this] { return engine_.ready ? engine_.glyph_slots : 0; }) {
   offscreen_.set_clip_reset([this] { offscreen_reset_clip(glue_.machine(), glue_.hw_info_block()); });
   offscreen_.set_chip_wait([this] { offscreen_wait_chip(glue_.machine(), glue_.hw_info_block()); });
-  // Before slot 1 the heap has no video memory to describe: slots 16 to 20 wait for set-up too.
-  offscreen_.install([this](int slot, core::CoreGlue::Handler h) { drawing_slot(slot, std::move(h)); });
+  offscreen_.set_engine_ready([this] { return engine_.ready; });
+  offscreen_.install(glue_);
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
+  install_text();
 }
 
 template <int Bits>
@@ -100,6 +102,14 @@ void Core<Bits>::install_pixels_and_dibs() {
     BlitEnv env{glue_, rop_, blit_, r};
     return HwSetDIBitsToDevice<Bits>(env, match);
   });
+}
+
+// Text output and the glyph cache, whose video-memory copies follow the offscreen heap.
+template <int Bits>
+void Core<Bits>::install_text() {
+  offscreen_.set_glyph_hooks([this] { glyphs_.drop_vram(); }, [this] { glyphs_.restore_vram(); });
+  drawing_slot(13, [this](sim::Regs& r) { return glyphs_.realize(r); });
+  drawing_slot(14, [this](sim::Regs& r) { return HwExtTextOut<Bits>(glue_, text_, r); });
 }
 
 template class Core<8>;

@@ -16,6 +16,8 @@
 #include "cores/gen1/blit/blit_env.h"
 #include "cores/gen1/fifo.h"
 #include "cores/gen1/rop/rop2_fragments.h"
+#include "cores/gen1/text/ext_text_out.h"
+#include "cores/gen1/text/glyph_cache.h"
 #include "sim/machine/machine.h"
 
 namespace kz::gen1 {
@@ -34,6 +36,7 @@ class Core {
   const core::CoreGlue& glue() const { return glue_; }
   core::OffscreenManager& offscreen() { return offscreen_; }
   core::SmallHeap& heap() { return heap_; }
+  GlyphCache& glyph_cache() { return glyphs_; }
   BlitState& blit_state() { return blit_; }
   RopSelection& rop() { return rop_; }
 
@@ -66,11 +69,14 @@ class Core {
   template <int B>
   friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
   void install_blitters();
+  void install_text();
   void install_pixels_and_dibs();
 
   core::CoreGlue glue_;
   core::OffscreenManager offscreen_;
   core::SmallHeap heap_;
+  GlyphCache glyphs_;
+  TextState text_;
   EngineState engine_;
   [[no_unique_address]] std::conditional_t<Bits == 8, depth8::ColourMatcher, std::monostate> colour_;
   RopSelection rop_;

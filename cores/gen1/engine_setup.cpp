@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "cores/common/host_access.h"
 #include "cores/common/host_shared_block.h"
 #include "cores/common/records/gdi_headers.h"
 #include "cores/depth8/static_colours.h"
@@ -39,19 +40,25 @@ constexpr uint32_t kChannelBytes = 8 * kWindow;
 // deDriverReserved. Nothing when the host's selector does not cover the header's field or the
 // record.
 std::optional<RecordView> FindHostInitBlock(sim::Machine& m, FarPtr16 header) {
-  const sim::DescriptorTable& d = m.desc;
   const uint32_t reserved_at = uint32_t(header.off) + core::dibengine::kDriverReserved;
-  if (!d.readable(header.sel) || !d.covers(header.sel, reserved_at, 4)) return std::nullopt;
-  const uint32_t distance = m.mem.read32(d.linear(header.sel, reserved_at, 4)) & 0xFFFF;
+  const std::optional<uint32_t> reserved = core::Reach(m, header.sel, reserved_at, 4, sim::Access::Read);
+  if (!reserved) return std::nullopt;
+  const uint32_t distance = m.mem.read32(*reserved) & 0xFFFF;
   const uint32_t at = uint32_t(header.off) + distance;
-  if (!d.covers(header.sel, at, kHostRecordBytes)) return std::nullopt;
-  return RecordView{m.mem, d.linear(header.sel, at, kHostRecordBytes)};
+  const std::optional<uint32_t> record = core::Reach(m, header.sel, at, kHostRecordBytes, sim::Access::Read);
+  if (!record) return std::nullopt;
+  return RecordView{m.mem, *record};
 }
 
-// The record must name a channel and a notifier area that are there.
-bool BoardPresent(sim::Machine& m, const RecordView& host) {
-  return m.mem.find(host.u32(hwinfo::kFifo), kChannelBytes) &&
-         m.mem.is_ram(host.u32(hwinfo::kNotifierArea), notifier::kSize);
+// The record must name the board's channel (a device window, not memory) and a notifier area
+// in host memory: RAM outside video memory and outside the core's own image.
+bool BoardPresent(sim::Machine& m, const core::CoreGlue& glue, const RecordView& host) {
+  const sim::Region* channel = m.mem.find(host.u32(hwinfo::kFifo), kChannelBytes);
+  if (!channel || !channel->device) return false;
+  const uint32_t area = host.u32(hwinfo::kNotifierArea);
+  const sim::Region* notifier = m.mem.find(area, notifier::kSize);
+  if (!notifier || !notifier->ram) return false;
+  return notifier != m.mem.find(host.u32(hwinfo::kVramBase)) && notifier != m.mem.find(glue.base());
 }
 
 void CopyHostInitBlock(const RecordView& host, const RecordView& hw) {
@@ -72,7 +79,7 @@ uint32_t EngineSetup(Core<Bits>& core, sim::Regs& r) {
   // A host record out of the host's segment, or one without a channel or a notifier area, sets
   // nothing up: the engine stays down and the drawing slots keep answering -1.
   const std::optional<RecordView> found = FindHostInitBlock(m, FarPtr16::from_dword(r.frame_pointer));
-  if (!found || !BoardPresent(m, *found)) return 1;
+  if (!found || !BoardPresent(m, glue, *found)) return 1;
   const RecordView host = *found;
   const RecordView hw = core.hw_info();
   const RecordView shared = glue.shared();
@@ -139,8 +146,10 @@ uint32_t EngineReset(Core<Bits>& core, sim::Regs&) {
   hw.set_u32(hwinfo::kTempMono, header.off);
   hw.set_u16(hwinfo::kTempMono + 4, header.sel);
   const uint32_t bits_at = uint32_t(header.off) + core::gdi_bitmap::kBits;
-  if (!header.is_null() && m.desc.writable(header.sel) && m.desc.covers(header.sel, bits_at, 4))
-    m.mem.write32(m.desc.linear(header.sel, bits_at, 4), glue.scratch().buffer);
+  if (!header.is_null()) {
+    if (const std::optional<uint32_t> at = core::Reach(m, header.sel, bits_at, 4, sim::Access::Write))
+      m.mem.write32(*at, glue.scratch().buffer);
+  }
 
   core.engine_.ready = false;
   core.engine_.glyph_slots = 0;

@@ -17,6 +17,14 @@ void SetOverflowBit(VgaPorts& ports, uint8_t bit, bool on) {
   WriteCrtcRegister(ports, kCrtcOverflow, on ? r07 | bit : r07 & ~bit);
 }
 
+// The bits of `mask` from `value`, the others as the register holds them; a whole byte is
+// written without reading.
+void WriteRetraceField(VgaPorts& ports, uint8_t index, uint8_t mask, uint32_t value) {
+  uint8_t merged = Byte(value) & mask;
+  if (mask != 0xFF) merged |= ReadCrtcRegister(ports, index) & ~mask;
+  WriteCrtcRegister(ports, index, merged);
+}
+
 }  // namespace
 
 uint8_t ReadCrtcRegister(VgaPorts& ports, uint8_t index) {
@@ -39,11 +47,11 @@ void ReadCrtc(VgaPorts& ports, CrtcShadow& shadow) {
 
 void WriteCrtc(VgaPorts& ports, const CrtcShadow& shadow) {
   LiftWriteProtection(ports);
-  WriteCrtcRegister(ports, kCrtcHorizontalRetraceStart, Byte(shadow.r04));
-  WriteCrtcRegister(ports, kCrtcHorizontalRetraceEnd, Byte(shadow.r05));
-  WriteCrtcRegister(ports, kCrtcVerticalRetraceStart, Byte(shadow.r10));
-  WriteCrtcRegister(ports, kCrtcOverflow, Byte(shadow.r07));
-  WriteCrtcRegister(ports, kCrtcVerticalRetraceEnd, Byte(shadow.r11));
+  WriteRetraceField(ports, kCrtcHorizontalRetraceStart, kRetraceMask04, shadow.r04);
+  WriteRetraceField(ports, kCrtcHorizontalRetraceEnd, kRetraceMask05, shadow.r05);
+  WriteRetraceField(ports, kCrtcVerticalRetraceStart, kRetraceMask10, shadow.r10);
+  WriteRetraceField(ports, kCrtcOverflow, kRetraceMask07, shadow.r07);
+  WriteRetraceField(ports, kCrtcVerticalRetraceEnd, kRetraceMask11, shadow.r11);
 }
 
 void NudgeVertical(VgaPorts& ports, int32_t direction) {

@@ -41,9 +41,18 @@ constexpr uint32_t VerticalRetraceStart(uint32_t r10, uint32_t r07) {
 
 // Reads registers 04h, 05h, 10h, 07h, 11h, in this order.
 void ReadCrtc(VgaPorts& ports, CrtcShadow& shadow);
-// Writes the shadow in the order 04h, 05h, 10h, 07h, 11h, after lifting the write protection of
-// register 11h so that 04h to 07h take effect; the shadow's 11h then sets the protection as it
-// was stored.
+// The bits of each register that place the picture: the retrace positions, and in 11h the write
+// protection. Every other bit (the horizontal skew and blanking end of 05h, the overflow bits of
+// the other vertical timings in 07h) belongs to the mode.
+inline constexpr uint8_t kRetraceMask04 = 0xFF;
+inline constexpr uint8_t kRetraceMask05 = 0x1F;
+inline constexpr uint8_t kRetraceMask07 = 0x84;
+inline constexpr uint8_t kRetraceMask10 = 0xFF;
+inline constexpr uint8_t kRetraceMask11 = 0x8F;
+
+// Writes the shadow's retrace fields in the order 04h, 05h, 10h, 07h, 11h, each register's other
+// bits kept by read-modify-write, after lifting the write protection of register 11h so that 04h
+// to 07h take effect; the shadow's 11h then sets the protection as it was stored.
 void WriteCrtc(VgaPorts& ports, const CrtcShadow& shadow);
 
 // Direction 2 raises the vertical retrace start by one (the picture moves up), any other value

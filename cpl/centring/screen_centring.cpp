@@ -33,7 +33,7 @@ std::string FormatCentringValue(const CrtcShadow& s) {
 
 std::optional<CrtcShadow> ParseCentringValue(std::string_view text) {
   std::array<int32_t, 5> v{};
-  if (!ParseFields(text, ',', 16, 0, 0xFF, v)) return std::nullopt;
+  if (!ParseFields(text, ',', NumberForm::LowerHex2, 0, 0xFF, v)) return std::nullopt;
   const auto u = [](int32_t x) { return static_cast<uint32_t>(x); };
   return CrtcShadow{u(v[0]), u(v[1]), u(v[2]), u(v[3]), u(v[4])};
 }
@@ -56,8 +56,12 @@ void ScreenCentring::StoreShadow(const Platform& p, const DisplayMode& mode) {
 }
 
 void ScreenCentring::ClearCentring(const Platform& p, const DisplayMode& mode) {
-  if (ReadStored(p, mode)) {
+  // Any stored text is cleared, also one that does not read as a value: the driver reads it too.
+  std::string text;
+  ReadDriverValue(p.registry, kCentringKey, CentringValueName(mode), text);
+  if (!text.empty()) {
     WriteDriverValue(p.registry, kCentringKey, CentringValueName(mode), "");
+    cleared_ = std::move(text);
     kept_ = false;
   } else {
     kept_ = true;
@@ -70,16 +74,19 @@ void ScreenCentring::OnPadClick(const Platform& p, const DisplayMode& mode, PadR
     case PadRegion::Bottom:
       NudgeVertical(p.ports, region == PadRegion::Top ? kNudgeUp : 3);
       centred_ = false;
+      moved_ = true;
       break;
     case PadRegion::Left:
     case PadRegion::Right:
       NudgeHorizontal(p.ports, region == PadRegion::Left ? kNudgeLeft : 1);
       centred_ = false;
+      moved_ = true;
       break;
     case PadRegion::Centre:
       ClearCentring(p, mode);
-      DriverCenteringCommand(p.driver);
+      DriverCenteringCommand(p.driver);  // the driver centres the mode itself
       centred_ = true;
+      moved_ = true;
       break;
     case PadRegion::None:
       break;
@@ -89,20 +96,25 @@ void ScreenCentring::OnPadClick(const Platform& p, const DisplayMode& mode, PadR
 void ScreenCentring::OnPageActive(const Platform& p, const DisplayMode& mode) {
   centred_ = true;
   LoadCentring(p, mode);
+  ReadCrtc(p.ports, atActivation_);
+  moved_ = false;
 }
 
 void ScreenCentring::SettleAfterApply(const Platform& p) {
   kept_ = true;
   ReadCrtc(p.ports, shadow_);
+  atActivation_ = shadow_;
+  moved_ = false;
 }
 
 void ScreenCentring::OnCancel(const Platform& p, const DisplayMode& mode) {
   if (centred_ && !kept_) {
     centred_ = false;
     kept_ = true;
-    StoreShadow(p, mode);
+    WriteDriverValue(p.registry, kCentringKey, CentringValueName(mode), cleared_);
   }
-  if (!displayChangeSeen_) WriteCrtc(p.ports, shadow_);
+  if (moved_ && !displayChangeSeen_) WriteCrtc(p.ports, atActivation_);
+  moved_ = false;
 }
 
 }  // namespace kz::cpl

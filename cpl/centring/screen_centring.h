@@ -34,21 +34,24 @@ class ScreenCentring {
   void StoreCentring(const Platform& p, const DisplayMode& mode);
   // The shadow, stored for the mode.
   void StoreShadow(const Platform& p, const DisplayMode& mode);
-  // A stored value of the mode becomes "" (kept is then cleared, so that Cancel can put it
-  // back); without one kept is set.
+  // A stored text of the mode, readable or not, becomes "" (kept is then cleared, and the text
+  // kept, so that Cancel can put it back); without one kept is set.
   void ClearCentring(const Platform& p, const DisplayMode& mode);
 
   // The pad's click: an arrow nudges the retrace (no longer centred); the centre clears the
   // stored value and tells the driver ("SC") (centred).
   void OnPadClick(const Platform& p, const DisplayMode& mode, PadRegion region);
 
-  // The page events.
+  // The page events. Becoming active loads the centring and notes where the hardware stands.
   void OnPageActive(const Platform& p, const DisplayMode& mode);
   // After Apply has stored the centring and sent "SC": what Apply left becomes what Cancel
-  // returns to (the shadow is the hardware's again, and a cleared value stays cleared).
+  // returns to (the shadow and the position are the hardware's again, and a cleared value stays
+  // cleared).
   void SettleAfterApply(const Platform& p);
-  // The sheet's Cancel: a value that the centre button cleared is put back; unless the display
-  // mode has changed since the library loaded, the hardware returns to the shadow.
+  // The sheet's Cancel: a value that the centre button cleared is put back. When an arrow or the
+  // centre button moved the picture, and the display mode has not changed since the library
+  // loaded, the retrace fields return to what the hardware held at activation (or after Apply);
+  // otherwise no port is written.
   void OnCancel(const Platform& p, const DisplayMode& mode);
   void OnDisplayChange() { displayChangeSeen_ = true; }
 
@@ -59,6 +62,9 @@ class ScreenCentring {
 
  private:
   CrtcShadow shadow_;
+  CrtcShadow atActivation_;  // the hardware when the page became active, or after Apply
+  std::string cleared_;      // the text the centre button cleared
+  bool moved_ = false;       // an arrow or the centre button moved the picture since then
   bool centred_ = true;
   bool kept_ = true;
   bool displayChangeSeen_ = false;

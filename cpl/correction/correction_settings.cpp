@@ -30,7 +30,7 @@ std::array<int32_t, 3> ReadLevels(Registry& registry, const std::string& name) {
   std::string text;
   std::array<int32_t, 3> levels{};
   if (!ReadProductValue(registry, name, text) ||
-      !ParseFields(text, ' ', 10, -kLevelLimit, kLevelLimit, levels))
+      !ParseFields(text, ' ', NumberForm::Decimal, -kLevelLimit, kLevelLimit, levels))
     levels = {};
   return levels;
 }

@@ -18,7 +18,8 @@ int32_t DrawBitmapKeyed(Drawing& drawing, WindowHandle window, DeviceContext dc,
   const std::optional<PixelImage> bitmap = drawing.LoadBitmap(bitmapId);
   if (!bitmap) return 0;
   PixelImage area = drawing.ReadPixels(dc, at->x, at->y, bitmap->width, bitmap->height);
-  if (!ComposeKeyed(area, *bitmap, key)) return 0;
+  // The bitmap's pixels are the device's colours: the key is compared in the same terms.
+  if (!ComposeKeyed(area, *bitmap, drawing.DeviceColour(dc, key))) return 0;
   drawing.WritePixels(dc, at->x, at->y, area);
   return 1;
 }

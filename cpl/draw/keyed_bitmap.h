@@ -25,7 +25,8 @@ constexpr ColorRef KeyedPixel(ColorRef target, ColorRef bitmap, ColorRef key) {
 bool ComposeKeyed(PixelImage& target, const PixelImage& bitmap, ColorRef key);
 
 // Draws the module's bitmap `bitmapId` into `dc` at the top-left corner of control `controlId`
-// of `window`, the key colour transparent, the result written in one step. Returns 1, or 0 when
+// of `window`, the key colour transparent, the result written in one step. The key is taken
+// through the device once, so that it matches the bitmap's pixels at every screen depth. Returns 1, or 0 when
 // the control or the bitmap does not exist (nothing is drawn then).
 int32_t DrawBitmapKeyed(Drawing& drawing, WindowHandle window, DeviceContext dc,
                         uint16_t bitmapId, int32_t controlId, ColorRef key);

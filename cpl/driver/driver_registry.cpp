@@ -116,6 +116,12 @@ bool WriteDriverValue(Registry& registry, DriverKeyKind kind, std::string_view n
   return WriteCreated(registry, DriverKeyPath(kind), name, text);
 }
 
+bool DeleteDriverValue(Registry& registry, DriverKeyKind kind, std::string_view name) {
+  KeyScope key(registry);
+  return key.Open(RegRoot::LocalMachine, DriverKeyPath(kind), RegAccess::Write) &&
+         registry.DeleteValue(key.key(), name) == ERROR_SUCCESS;
+}
+
 int32_t ReadDriverInt(Registry& registry, DriverKeyKind kind, std::string_view name) {
   std::string text;
   ReadDriverValue(registry, kind, name, text);
@@ -154,7 +160,7 @@ bool ReadDisplaySettings(Registry& registry, DisplayMode& mode) {
   std::string text;
   std::array<int32_t, 2> size{};
   const bool haveSize = QueryText(registry, key.key(), "Resolution", kValueBufferSize, text) &&
-                        ParseFields(text, ',', 10, 1, 65535, size);
+                        ParseFields(text, ',', NumberForm::Decimal, 1, 65535, size);
   if (haveSize) {
     mode.width = size[0];
     mode.height = size[1];

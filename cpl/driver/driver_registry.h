@@ -58,6 +58,8 @@ bool ReadDriverValue(Registry& registry, DriverKeyKind kind, std::string_view na
                      std::string& out);
 bool WriteDriverValue(Registry& registry, DriverKeyKind kind, std::string_view name,
                       std::string_view text);
+// Deletes the value under DriverKeyPath(kind) when the key exists (the key is not created).
+bool DeleteDriverValue(Registry& registry, DriverKeyKind kind, std::string_view name);
 // The decimal value of ReadDriverValue; 0 when missing, empty or not a decimal number.
 int32_t ReadDriverInt(Registry& registry, DriverKeyKind kind, std::string_view name);
 // The decimal value of a product-key text such as "GAMMA_ON/OFF"; 0 when it cannot be read or

@@ -5,46 +5,48 @@
 namespace kz::cpl {
 namespace {
 
-int DigitValue(char c, int base) {
+int DigitValue(char c, NumberForm form) {
   if (c >= '0' && c <= '9') return c - '0';
-  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (form == NumberForm::UpperHex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (form == NumberForm::LowerHex2 && c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
-std::optional<int32_t> ParseNumber(std::string_view text, int base, int32_t min, int32_t max) {
+}  // namespace
+
+std::optional<int32_t> ParseNumber(std::string_view text, NumberForm form, int32_t min,
+                                   int32_t max) {
   bool negative = false;
-  if (base == 10 && !text.empty() && text.front() == '-') {
+  if (form == NumberForm::Decimal && !text.empty() && text.front() == '-') {
     negative = true;
     text.remove_prefix(1);
   }
-  if (text.empty()) return std::nullopt;
+  if (form == NumberForm::LowerHex2) {
+    if (text.size() != 2) return std::nullopt;
+  } else {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    if (text.front() == '0' && (text.size() > 1 || negative)) return std::nullopt;
+  }
+  const int64_t base = form == NumberForm::Decimal ? 10 : 16;
   int64_t value = 0;
   for (char c : text) {
-    const int d = DigitValue(c, base);
+    const int d = DigitValue(c, form);
     if (d < 0) return std::nullopt;
-    value = value * base + d;
-    if (value > int64_t{1} << 32) return std::nullopt;  // beyond any 32-bit range
+    value = value * base + d;  // at most ten digits: no overflow
   }
   if (negative) value = -value;
   if (value < min || value > max) return std::nullopt;
   return static_cast<int32_t>(value);
 }
 
-}  // namespace
-
-std::optional<int32_t> ParseDecimal(std::string_view text, int32_t min, int32_t max) {
-  return ParseNumber(text, 10, min, max);
-}
-
-bool ParseFields(std::string_view text, char separator, int base, int32_t min, int32_t max,
+bool ParseFields(std::string_view text, char separator, NumberForm form, int32_t min, int32_t max,
                  std::span<int32_t> out) {
   std::array<int32_t, 8> values{};
   if (out.size() > values.size() || out.empty()) return false;
   for (size_t i = 0; i < out.size(); ++i) {
     const size_t end = i + 1 < out.size() ? text.find(separator) : text.size();
     if (end == std::string_view::npos) return false;
-    const auto v = ParseNumber(text.substr(0, end), base, min, max);
+    const auto v = ParseNumber(text.substr(0, end), form, min, max);
     if (!v) return false;
     values[i] = *v;
     text.remove_prefix(end == text.size() ? end : end + 1);

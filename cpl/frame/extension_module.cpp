@@ -147,7 +147,15 @@ intptr_t ExtensionModule::DispatchPage(size_t row, WindowHandle window,
                                        const DialogMessage& message) {
   if (row >= kPageRows) return 0;
   PageContext context{*this, window};
-  return RoutePageMessage(*pageHandlers_[row], context, message);
+  const intptr_t result = RoutePageMessage(*pageHandlers_[row], context, message);
+  if (message.message == WM_DESTROY) {
+    // The sheet is closing: nothing may be forwarded to this window any more (its handle may
+    // soon name another window).
+    const PageKind kind = PageTable()[row].kind;
+    if (PageWindow(kind) == window) SetPageWindow(kind, nullptr);
+    if (activePage_ == kind) activePage_ = PageKind::None;
+  }
+  return result;
 }
 
 void ExtensionModule::SetPageWindow(PageKind kind, WindowHandle window) {

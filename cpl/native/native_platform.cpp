@@ -127,6 +127,7 @@ class NoDrawing final : public Drawing {
   std::optional<Point> ControlOrigin(WindowHandle, int32_t) override { return std::nullopt; }
   std::optional<Point> CursorInControl(WindowHandle, int32_t) override { return std::nullopt; }
   std::optional<PixelImage> LoadBitmap(uint16_t) override { return std::nullopt; }
+  ColorRef DeviceColour(DeviceContext, ColorRef colour) override { return colour; }
   PixelImage ReadPixels(DeviceContext, int32_t, int32_t, int32_t, int32_t) override { return {}; }
   void WritePixels(DeviceContext, int32_t, int32_t, const PixelImage&) override {}
 };

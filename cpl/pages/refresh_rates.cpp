@@ -1,7 +1,11 @@
 #include "cpl/pages/refresh_rates.h"
 
+#include <limits>
+#include <optional>
+
 #include "cpl/driver/driver_registry.h"
 #include "cpl/driver/escape_commands.h"
+#include "cpl/driver/strict_parse.h"
 #include "cpl/pages/monitor_page_ids.h"
 #include "cpl/pages/page_support.h"
 #include "cpl/strings/format_text.h"
@@ -16,6 +20,33 @@ constexpr size_t kOverrideTextSize = 300;  // the override's warning
 
 void StoreRate(const Platform& p, const std::string& name, int32_t rate) {
   WriteDriverValue(p.registry, kRatesKey, name, FormatText("%d", rate));
+}
+
+// What "Current Refresh Rates" held for the mode before Apply: its text, or none.
+struct StoredRate {
+  std::optional<std::string> text;
+  int32_t rate = 0;  // its decimal value; 0 when none is stored or it does not read
+};
+
+StoredRate ReadStoredRate(const Platform& p, const std::string& name) {
+  StoredRate stored;
+  std::string text;
+  if (ReadDriverValue(p.registry, kRatesKey, name, text)) {
+    stored.rate = ParseDecimal(text, std::numeric_limits<int32_t>::min(),
+                               std::numeric_limits<int32_t>::max())
+                      .value_or(0);
+    stored.text = std::move(text);
+  }
+  return stored;
+}
+
+// The value as it was before Apply: its text written back, or deleted when there was none (a
+// "0" would have the driver set 0 Hz).
+void RestoreRate(const Platform& p, const std::string& name, const StoredRate& old) {
+  if (old.text)
+    WriteDriverValue(p.registry, kRatesKey, name, *old.text);
+  else
+    DeleteDriverValue(p.registry, kRatesKey, name);
 }
 
 // The first entry whose rate is `rate`, or -1.
@@ -48,13 +79,13 @@ void FillRateList(const Platform& p, WindowHandle page, const DisplayMode& mode)
 void ApplyRefreshRate(const Platform& p, DisplayDriver& driver, WindowHandle page,
                       bool overrideChecked) {
   const std::string name = ModeValueName(driver.mode());
-  const int32_t old = ReadDriverInt(p.registry, kRatesKey, name);
+  const StoredRate old = ReadStoredRate(p, name);
   const int32_t selected = p.controls.ComboGetSelection(page, IDC_MONITOR_RATES);
   if (selected >= 0) {
     const auto rate =
         static_cast<int32_t>(p.controls.ComboGetItemData(page, IDC_MONITOR_RATES, selected));
     p.controls.ComboSetSelection(page, IDC_MONITOR_RATES, selected);
-    if (rate != old) {
+    if (rate != old.rate) {
       StoreRate(p, name, rate);
       const std::string caption = LoadText(p, str::kMonitorPageTitle, kBoxTextSize);
       int32_t answer = IDOK;
@@ -66,13 +97,15 @@ void ApplyRefreshRate(const Platform& p, DisplayDriver& driver, WindowHandle pag
                         MB_OK | MB_ICONINFORMATION);
       }
       if (answer != IDOK) {
-        StoreRate(p, name, old);
+        RestoreRate(p, name, old);  // the mode was not set with the new rate
       } else {
         DriverSetMode(p.driver, kSetModeAgain);
         if (p.ui.MessageBox(page, LoadText(p, str::kNewRatesConfirm, kBoxTextSize), caption,
                             MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
-          p.controls.ComboSetSelection(page, IDC_MONITOR_RATES, FindRate(p, page, old));
-          StoreRate(p, name, old);
+          p.controls.ComboSetSelection(page, IDC_MONITOR_RATES, FindRate(p, page, old.rate));
+          RestoreRate(p, name, old);
+          // The mode runs the new rate: set again, it takes what is stored now (with no stored
+          // rate, the driver's own choice, as before Apply).
           DriverSetMode(p.driver, kSetModeAgain);
         }
       }

@@ -37,7 +37,8 @@ std::string FormatTvCounts(const TvCounts& c) {
 
 std::optional<TvCounts> ParseTvCounts(std::string_view text) {
   std::array<int32_t, 4> v{};
-  if (!ParseFields(text, ',', 16, 0, std::numeric_limits<int32_t>::max(), v)) return std::nullopt;
+  if (!ParseFields(text, ',', NumberForm::UpperHex, 0, std::numeric_limits<int32_t>::max(), v))
+    return std::nullopt;
   for (int32_t& count : v) count = std::min(count, kTvCountLimit);
   return TvCounts{v[0], v[1], v[2], v[3]};
 }

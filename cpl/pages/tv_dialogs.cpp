@@ -54,9 +54,8 @@ bool TvAdjustmentDialog::OnCommand(PageContext& c, int32_t id, int32_t) {
   if (id == layout_.ok) {
     Confirm(c);
     controls.EndDialog(c.window, IDOK);
-  } else if (id == IDC_TV_DIALOG_CANCEL) {
-    Revert(c);
-    controls.EndDialog(c.window, IDCANCEL);
+  } else if (id == IDC_TV_DIALOG_CANCEL || id == IDCANCEL) {  // IDCANCEL: the Esc key
+    Cancel(c);
   } else if (id == layout_.defaults) {
     Defaults(c);
   } else {
@@ -66,8 +65,13 @@ bool TvAdjustmentDialog::OnCommand(PageContext& c, int32_t id, int32_t) {
 }
 
 bool TvAdjustmentDialog::OnClose(PageContext& c) {
-  PlatformOf(c).controls.EndDialog(c.window, IDCANCEL);
+  Cancel(c);  // the title bar's close button
   return true;
+}
+
+void TvAdjustmentDialog::Cancel(PageContext& c) {
+  Revert(c);
+  PlatformOf(c).controls.EndDialog(c.window, IDCANCEL);
 }
 
 SharpnessDialog::SharpnessDialog()

@@ -1,6 +1,7 @@
 // The TV page's adjustment dialogs: sharpness (209), fine tuning (210) and contrast (211). Each
 // change goes to the TV encoder at once ("TW"); OK stores the setting under "TV Features" for
-// the driver, Cancel writes the encoder's registers back as they were at opening.
+// the driver; Cancel, the Esc key and the title bar's close button write the encoder's registers
+// back as they were at opening.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,8 @@ class TvAdjustmentDialog : public PageHandler {
   virtual bool Choose(PageContext&, int32_t /*id*/) { return false; }  // another button
 
  private:
+  void Cancel(PageContext& c);
+
   AdjustmentLayout layout_;
 };
 

@@ -51,8 +51,13 @@ class Drawing {
   virtual std::optional<Point> CursorInControl(WindowHandle window, int32_t controlId) = 0;
 
   // The module's bitmap resource `bitmapId` as pixels (LoadBitmap, GetDIBits); none when the
-  // module has no such bitmap.
+  // module has no such bitmap. The bitmap is loaded for the screen, so its pixels come back as a
+  // device of the screen's depth holds them: at 15 and 16 bits not the exact colours of the
+  // resource.
   virtual std::optional<PixelImage> LoadBitmap(uint16_t bitmapId) = 0;
+  // `colour` as a bitmap compatible with `dc` holds it, read back (CreateCompatibleBitmap,
+  // SetDIBits, GetDIBits): the colour that a loaded bitmap's pixel of that colour reads as.
+  virtual ColorRef DeviceColour(DeviceContext dc, ColorRef colour) = 0;
   // The pixels of `dc` in the rectangle at (x, y) of that size, exactly width x height of them
   // (BitBlt into a memory bitmap, GetDIBits); what lies outside the surface reads as 0.
   virtual PixelImage ReadPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width,

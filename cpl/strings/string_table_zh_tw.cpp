@@ -1,7 +1,9 @@
 // The Traditional Chinese (Taiwan) string table, in code page 950. Each entry carries the
 // English text it translates in the comment above it; entries without one are the same as the
-// English (product names and the registry value names that the driver reads). The ids that
-// exist in English only are not here.
+// English (product names, the registry value names that the driver reads, and the texts that
+// exist in English only). The loader takes whole blocks of 16 ids from this table, so an
+// English-only text whose block holds a translation is here in English (24, 607, 609 to 614,
+// 618); one in a block without any translation is left to the English table.
 #include "cpl/strings/string_table.h"
 
 namespace kz::cpl {
@@ -46,6 +48,7 @@ constexpr StringEntry kTraditionalChinese[] = {
     {22, "3.0 MB (Better Half)\xA1" "C"},
     // 4.0 MB.
     {23, "4.0 MB\xA1" "C"},
+    {24, "Ferric Version :"},
     // The new refresh rates will now be used, if your\nscreen becomes distorted after the new
     // refresh\nrates are set, press 'ESC' to revert back to the\nprevious DISPLAY type.
     {510,
@@ -177,7 +180,15 @@ constexpr StringEntry kTraditionalChinese[] = {
      " \xA6^\xB4_\xA8\xEC\n"
      "\xA5\xFD\xAB" "e\xAA\xBA\xC5\xE3\xA5\xDC\xB3]\xA9w\xA1" "C"},
     // Current resolution :
+    {607, "Korvane Ordane+Zephron Dash Card Information"},
     {608, "\xA5\xD8\xAB" "e\xB8\xD1\xAAR\xAB\xD7\xA1G"},
+    {609, "Disable write  combine"},
+    {610, "DisWriteCombine"},
+    {611, "Disable Brimlow"},
+    {612, "DisBrimlow"},
+    {613, "TV Features"},
+    {614, "Korvane TV Features"},
+    {618, "Not present."},
 };
 
 }  // namespace

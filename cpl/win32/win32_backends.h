@@ -106,6 +106,7 @@ class Win32Drawing final : public Drawing {
   std::optional<Point> ControlOrigin(WindowHandle window, int32_t controlId) override;
   std::optional<Point> CursorInControl(WindowHandle window, int32_t controlId) override;
   std::optional<PixelImage> LoadBitmap(uint16_t bitmapId) override;
+  ColorRef DeviceColour(DeviceContext dc, ColorRef colour) override;
   PixelImage ReadPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width,
                         int32_t height) override;
   void WritePixels(DeviceContext dc, int32_t x, int32_t y, const PixelImage& image) override;

@@ -82,6 +82,19 @@ std::optional<PixelImage> Win32Drawing::LoadBitmap(uint16_t bitmapId) {
   return image;
 }
 
+ColorRef Win32Drawing::DeviceColour(DeviceContext dc, ColorRef colour) {
+  // The path of a loaded bitmap: device-independent pixels into a bitmap of the device's
+  // format, read back.
+  HBITMAP bitmap = CreateCompatibleBitmap(D(dc), 1, 1);
+  if (!bitmap) return colour;
+  const uint32_t pixel = ToDib(colour);
+  BITMAPINFO info = TopDown32(1, 1);
+  SetDIBits(D(dc), bitmap, 0, 1, &pixel, &info, DIB_RGB_COLORS);
+  const ColorRef device = PixelsOf(bitmap, 1, 1).pixels[0];
+  DeleteObject(bitmap);
+  return device;
+}
+
 PixelImage Win32Drawing::ReadPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width,
                                     int32_t height) {
   if (width <= 0 || height <= 0) return {};

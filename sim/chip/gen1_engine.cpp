@@ -4,6 +4,7 @@
 
 #include "sim/chip/gen1_blit.h"
 #include "sim/chip/gen1_colour_table.h"
+#include "sim/chip/gen1_expansion.h"
 #include "sim/chip/gen1_image.h"
 #include "sim/chip/gen1_line.h"
 #include "sim/chip/gen1_rectangle.h"
@@ -35,11 +36,12 @@ Gen1Engine::Gen1Engine(Machine& m) : m_(m), memory_(m.mem) {
   add_model(kColourTableHandle, std::make_unique<ColourTableModel>());
   add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>());
   add_model(kRectangleHandle, std::make_unique<RectangleModel>());
-  add_model(kExpansionHandle, std::make_unique<RectangleModel>());
   add_model(kImageHandle, std::make_unique<ImageModel>());
   add_model(kImage555Handle, std::make_unique<ImageModel>());
   add_model(kBlitHandle, std::make_unique<BlitModel>());
   add_model(kLineHandle, std::make_unique<LineModel>());
+  add_model(kExpansionHandle, std::make_unique<ExpansionModel>());
+  add_model(kBlendExpansionHandle, std::make_unique<ExpansionModel>());
 }
 
 void Gen1Engine::define_context(uint32_t handle, uint32_t base, uint32_t size) {

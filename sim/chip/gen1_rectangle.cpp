@@ -21,11 +21,28 @@ void FillRect(const Raster& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
     for (int32_t x = x0; x < x1; ++x) r.plot(x, y, s);
 }
 
+ColourExpansion::Setup ColourExpansion::Read(const Gen1Engine& e, uint32_t handle, uint32_t point) {
+  auto v = [&](uint16_t m) { return e.value(handle, m); };
+  Setup s;
+  s.x = Lo(point);
+  s.y = Hi(point);
+  s.sent_bits = Lo(v(kExpSent));
+  s.sent_rows = Hi(v(kExpSent));
+  s.drawn_w = Lo(v(kExpDrawn));
+  s.drawn_h = Hi(v(kExpDrawn));
+  s.clip_x0 = Lo(v(kExpClipTopLeft));
+  s.clip_y0 = Hi(v(kExpClipTopLeft));
+  s.clip_x1 = Lo(v(kExpClipBottomRight));
+  s.clip_y1 = Hi(v(kExpClipBottomRight));
+  s.zero_colour = v(kExpZeroColour);
+  s.one_colour = v(kExpOneColour);
+  return s;
+}
+
 bool ColourExpansion::data(uint32_t dword) {
   const int32_t per_row = (s_.sent_bits + 31) / 32;
   if (s_.sent_bits <= 0 || row_ >= s_.sent_rows) return false;
-  const PixelFormat* fmt = raster_.drawable() ? &raster_.format() : nullptr;
-  if (fmt && row_ < s_.drawn_h) {
+  if (row_ < s_.drawn_h) {
     const int32_t y = s_.y + row_;
     for (int32_t b = 0; b < 32; ++b) {
       const int32_t i = dword_ * 32 + b;
@@ -33,8 +50,7 @@ bool ColourExpansion::data(uint32_t dword) {
       const int32_t x = s_.x + i;
       if (x < s_.clip_x0 || x >= s_.clip_x1 || y < s_.clip_y0 || y >= s_.clip_y1) continue;
       const bool one = dword >> (8 * (b / 8) + 7 - b % 8) & 1;
-      const uint32_t c = one ? s_.one_colour : s_.zero_colour;
-      raster_.plot(x, y, c, fmt->opaque(c));
+      plot_(x, y, one ? s_.one_colour : s_.zero_colour);
     }
   }
   if (++dword_ == per_row) {
@@ -63,20 +79,15 @@ void RectangleModel::method(Gen1Engine& e, uint32_t handle, uint16_t method, uin
       return;
     }
     case kExpPoint: {
-      ColourExpansion::Setup s;
-      s.x = Lo(value);
-      s.y = Hi(value);
-      s.sent_bits = Lo(v(kExpSent));
-      s.sent_rows = Hi(v(kExpSent));
-      s.drawn_w = Lo(v(kExpDrawn));
-      s.drawn_h = Hi(v(kExpDrawn));
-      s.clip_x0 = Lo(v(kExpClipTopLeft));
-      s.clip_y0 = Hi(v(kExpClipTopLeft));
-      s.clip_x1 = Lo(v(kExpClipBottomRight));
-      s.clip_y1 = Hi(v(kExpClipBottomRight));
-      s.zero_colour = v(kExpZeroColour);
-      s.one_colour = v(kExpOneColour);
-      expansion_.emplace(e, s);
+      Raster raster(e);
+      if (!raster.drawable()) {
+        expansion_.emplace(ColourExpansion::Read(e, handle, value), [](int32_t, int32_t, uint32_t) {});
+        return;
+      }
+      expansion_.emplace(ColourExpansion::Read(e, handle, value),
+                         [raster](int32_t x, int32_t y, uint32_t c) {
+                           raster.plot(x, y, c, raster.format().opaque(c));
+                         });
       return;
     }
     default:

@@ -1,5 +1,4 @@
-// The rectangle objects of the first generation's engine (0x1200, on subchannel 3 by default, and
-// 0x1400 of the same class on subchannel 5, which the DIB transfers use for colour expansion):
+// The rectangle object of the first generation's engine (0x1200, on subchannel 3 by default):
 // solid rectangles, lists of rectangles, and the colour expansion of monochrome data. Each
 // colour it draws is the source operand of the raster operation (gen1_raster.h).
 //
@@ -20,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "sim/chip/gen1_engine.h"
@@ -28,10 +28,10 @@
 namespace kz::sim {
 
 inline constexpr uint32_t kRectangleHandle = 0x1200;
-inline constexpr uint32_t kExpansionHandle = 0x1400;
 
 // Monochrome rows expanded into two colours, dword by dword: what the rectangle object's
-// expansion and the colour-expansion methods of other objects share.
+// expansion and the colour-expansion objects' (gen1_expansion.h) share. Where the pixels go is
+// the caller's: `plot` receives each pixel inside the expansion's clip with its colour.
 class ColourExpansion {
  public:
   struct Setup {
@@ -41,13 +41,17 @@ class ColourExpansion {
     int32_t clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
     uint32_t zero_colour = 0, one_colour = 0;
   };
-  ColourExpansion(Gen1Engine& e, const Setup& s) : raster_(e), s_(s) {}
+  using Plot = std::function<void(int32_t x, int32_t y, uint32_t colour)>;
+  // The setup of the expansion methods 0x13E4 to 0x13FC as `handle` holds them, `point` being
+  // the value written to 0x13FC.
+  static Setup Read(const Gen1Engine& e, uint32_t handle, uint32_t point);
+  ColourExpansion(const Setup& s, Plot plot) : s_(s), plot_(std::move(plot)) {}
   // One dword of row data; false when the expansion already had all its rows.
   bool data(uint32_t dword);
 
  private:
-  Raster raster_;
   Setup s_;
+  Plot plot_;
   int32_t row_ = 0, dword_ = 0;
 };
 

@@ -15,6 +15,9 @@ DeviceBitmap make_device_bitmap(HostDriver& host, int w, int h, int32_t pitch, u
   const uint32_t row = uint32_t(w) * (bpp / 8u);
   const uint32_t step = pitch ? uint32_t(pitch < 0 ? -pitch : pitch) : (row + 1) & ~1u;
   b.delta = pitch < 0 ? -int32_t(step) : int32_t(step);
+  // The host places the bits 0, 16 or 48 bytes into their block, past the skew asked for.
+  static constexpr uint32_t kLeads[] = {0, 16, 48};
+  skew += kLeads[host.next_variation() % 3];
   b.bits_size = step * uint32_t(h) + skew + 4;
   const HostMemory::Block hb = host.heap().alloc_block(de::kSize);
   const HostMemory::Block bb = host.heap().alloc_block(b.bits_size);

@@ -24,8 +24,9 @@ struct DeviceBitmap {
 };
 
 // A w x h bitmap of the screen's depth. |pitch| is the host pitch (0: the row rounded up to even);
-// `skew` moves the bits off the start of their block; every byte of the bits is `fill`. Null
-// handles when the host is out of memory.
+// `skew` moves the bits off the start of their block, and the host moves them 0, 16 or 48 bytes
+// further, varying from bitmap to bitmap; every byte of the bits is `fill`. Null handles when the
+// host is out of memory.
 DeviceBitmap make_device_bitmap(HostDriver& host, int w, int h, int32_t pitch = 0, uint32_t skew = 0,
                                 uint8_t fill = 0);
 void free_device_bitmap(HostDriver& host, const DeviceBitmap& b);

@@ -14,7 +14,7 @@ HostDriver::HostDriver(Machine& m, const HostConfig& cfg)
     : m_(m),
       cfg_(cfg),
       pitch_(cfg.pitch ? cfg.pitch : uint32_t(cfg.width) * (cfg.bpp / 8)),
-      heap_(m, layout::kHostHeap, layout::kHostHeapSize) {
+      heap_(m, layout::kHostHeap, layout::kHostHeapSpan, layout::kHostHeapSize) {
   m_.mem.map_ram("host code", layout::kHostCode, layout::kHostCodeSize);
   m_.mem.map_ram("host stack", layout::kHostStack, 0x10000);
   m_.mem.map_ram("host data", layout::kHostData, 0x10000);
@@ -55,7 +55,8 @@ void HostDriver::build_records() {
   LinearMemory& mem = m_.mem;
   const uint32_t bytespp = cfg_.bpp / 8;
 
-  // The screen's DIBENGINE header; deDriverReserved holds the distance to HostInitBlock.
+  // The screen's DIBENGINE header; the low word of deDriverReserved holds the distance to
+  // HostInitBlock, the high word something of the host's own.
   const uint32_t h = screen_header_linear();
   mem.write16(h + de::kType, de::kTypeValue);
   mem.write16(h + de::kWidth, cfg_.width);
@@ -68,7 +69,7 @@ void HostDriver::build_records() {
   mem.write32(h + de::kBitsOffset, layout::kVram);
   mem.write16(h + de::kBitsSelector, kFlatDataSelector);
   mem.write16(h + de::kVersion, de::kVersionValue);
-  mem.write32(h + de::kDriverReserved, layout::kInitBlockDistance);
+  mem.write32(h + de::kDriverReserved, uint32_t(cfg_.driver_reserved_high) << 16 | layout::kInitBlockDistance);
 
   // HostInitBlock.
   const uint32_t b = init_block_linear();
@@ -99,35 +100,77 @@ void HostDriver::build_records() {
   mem.write32(s + 0x1C, layout::kScratchBuffer);
 }
 
+// What a 16-bit routine of the host may leave changed besides its results: the general registers,
+// the data and extra segment registers, and the registers that carried its arguments and the other
+// routines' results. Each call leaves other values, so a caller that counts on one of them keeping
+// its value fails.
+void HostDriver::clobber(Regs& r, int routine) {
+  auto next = [this] {
+    scramble_ = scramble_ * 1103515245u + 12345u;
+    return scramble_;
+  };
+  for (uint32_t& g : r.general) g = next();
+  r.result = next();
+  r.second_result = next();
+  r.ds = uint16_t(next() | 7);
+  r.es = uint16_t(next() | 7);
+  if (routine != 1) r.block_pointer = next(), r.block_handle = uint16_t(next());
+  if (routine != 3) r.page_address = next(), r.page_handle = next();
+  if (routine != 5) r.flat_address = next();
+  if (routine != 6) r.check_result = next();
+  r.byte_count = next();
+  r.page_count = next();
+  r.far_pointer = next();
+  r.header_selector = uint16_t(next());
+}
+
+// The routines run on the host's own stack, below the frame of the call in progress: the call-out
+// thunks switch there before they call.
+void HostDriver::check_routine_stack(const Regs& r, int routine) const {
+  if (!call_sp_)
+    fault("host routine %d was called while no call into the core is in progress", routine);
+  const uint32_t sp = r.esp & 0xFFFF;
+  if (selector_key(r.ss) != selector_key(stack_sel_) || sp + 4 > call_sp_ || sp < 0x100)
+    fault("host routine %d runs on the stack 0x%04X:0x%08X, not on the host's stack below 0x%04X:0x%04X",
+          routine, r.ss, r.esp, stack_sel_, call_sp_);
+}
+
 void HostDriver::define_routines() {
   auto at = [](int n) { return layout::kHostCode + layout::kRoutine[n - 1]; };
-  m_.define(at(1), ReturnKind::Far16, "host.AllocGlobal", [this](Regs& r) {
+  auto routine = [this, at](int n, const char* name, std::function<void(Regs&)> body) {
+    m_.define(at(n), ReturnKind::Far16, name, [this, n, body = std::move(body)](Regs& r) {
+      check_routine_stack(r, n);
+      body(r);
+      clobber(r, n);
+    });
+  };
+  routine(1, "host.AllocGlobal", [this](Regs& r) {
     HostMemory::Block b = heap_.alloc_block(r.byte_count, true);
     r.block_pointer = b.handle ? FarPtr16{0, b.selector}.dword() : 0;
     r.block_handle = b.handle;
     routine_calls_.push_back({1, r.byte_count, r.block_pointer});
   });
-  m_.define(at(2), ReturnKind::Far16, "host.FreeGlobal", [this](Regs& r) {
+  routine(2, "host.FreeGlobal", [this](Regs& r) {
     heap_.free_block(r.block_handle);
     routine_calls_.push_back({2, r.block_handle, 0});
   });
-  m_.define(at(3), ReturnKind::Far16, "host.AllocPages", [this](Regs& r) {
+  routine(3, "host.AllocPages", [this](Regs& r) {
     HostMemory::Pages p = heap_.alloc_pages(r.page_count);
     r.page_address = p.linear;
     r.page_handle = p.handle;
     routine_calls_.push_back({3, r.page_count, r.page_address});
   });
-  m_.define(at(4), ReturnKind::Far16, "host.FreePages", [this](Regs& r) {
+  routine(4, "host.FreePages", [this](Regs& r) {
     heap_.free_pages(r.page_handle);
     routine_calls_.push_back({4, r.page_handle, 0});
   });
-  m_.define(at(5), ReturnKind::Far16, "host.FarToFlat", [this](Regs& r) {
+  routine(5, "host.FarToFlat", [this](Regs& r) {
     const FarPtr16 p = FarPtr16::from_dword(r.far_pointer);
     const Descriptor* d = m_.desc.lookup(p.sel);
     r.flat_address = d && d->present ? d->base + p.off : 0;
     routine_calls_.push_back({5, r.far_pointer, r.flat_address});
   });
-  m_.define(at(6), ReturnKind::Far16, "host.CheckBitmap", [this](Regs& r) {
+  routine(6, "host.CheckBitmap", [this](Regs& r) {
     auto it = checks_.find(selector_key(r.header_selector));
     r.check_result = it == checks_.end() ? default_check : it->second;
     routine_calls_.push_back({6, r.header_selector, r.check_result});
@@ -216,8 +259,8 @@ uint16_t HostDriver::push_frame(Regs& r, const FrameArgs& args) {
 
 void HostDriver::reload_host_stack(Regs& r, uint32_t expected_sp) {
   // The host finds its stack pointer and selector at the returned stack pointer + 4 and + 8.
-  const uint32_t sp = m_.mem.read32(m_.desc.linear(r.ss, r.esp + 4, 4));
-  const uint16_t ss = m_.mem.read16(m_.desc.linear(r.ss, r.esp + 8, 2));
+  const uint32_t sp = m_.mem.read32(m_.desc.linear(r.ss, r.esp + 4, 4, Access::Read));
+  const uint16_t ss = m_.mem.read16(m_.desc.linear(r.ss, r.esp + 8, 2, Access::Read));
   r.esp = sp;
   r.ss = ss;
   if (r.ss != stack_sel_ || r.esp != expected_sp)
@@ -242,6 +285,7 @@ void HostDriver::enter_row46(Regs& r, uint32_t slot_address) {
   const uint32_t sp_at_call = r.esp;
   const uint32_t off = m_.mem.read32(entry_table_ + 8 * 46);
   const uint16_t sel = uint16_t(m_.mem.read32(entry_table_ + 8 * 46 + 4));
+  const CallInProgress call(call_sp_, sp_at_call & 0xFFFF);
   m_.call_far32(r, sel, off, code_sel_, layout::kResume);
   reload_host_stack(r, sp_at_call);
   r.esp = cpu_.esp;
@@ -272,6 +316,7 @@ uint32_t HostDriver::call_near(int slot, const FrameArgs& args) {
   r.cs = kFlatCodeSelector;
   const uint32_t sp = r.esp;
   const uint32_t off = m_.mem.read32(entry_table_ + 8 * uint32_t(slot));
+  const CallInProgress call(call_sp_, sp & 0xFFFF);
   m_.call_near32(r, off, layout::kSystemStack);
   if (r.esp != sp) fault("host: the near row %d left the stack moved", slot);
   return r.result;

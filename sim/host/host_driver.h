@@ -29,6 +29,8 @@ struct HostConfig {
   bool colour_entries = true;  // HostInitBlock +0x38 names 256 colour entries (else 0)
   uint16_t host_locals = 0x20; // bytes between a HostFrame and the stack pointer at a call
   uint16_t stack_top = 0xFFF0; // host stack pointer between calls
+  // The high word of the screen header's deDriverReserved, which only the host reads.
+  uint16_t driver_reserved_high = 0xA5C3;
 };
 
 struct HostRoutineCall {
@@ -109,6 +111,10 @@ class HostDriver {
   const std::vector<HostRoutineCall>& routine_calls() const { return routine_calls_; }
   void clear_routine_calls() { routine_calls_.clear(); }
 
+  // What the real host may vary from one bitmap to the next (where the bits start in their
+  // block, which form of the bits pointer a DIB header uses): a different answer per call.
+  uint32_t next_variation() { return variation_++; }
+
   // Everything the host can find wrong: its memory manager's accounting.
   std::vector<std::string> problems() const { return heap_.problems(); }
 
@@ -117,6 +123,21 @@ class HostDriver {
   void define_routines();
   uint16_t push_frame(Regs& r, const FrameArgs& args);
   void reload_host_stack(Regs& r, uint32_t expected_sp);
+  void clobber(Regs& r, int routine);
+  void check_routine_stack(const Regs& r, int routine) const;
+  // The host's stack pointer at the call into the core in progress (0: none), for the lifetime of
+  // the call; a nested call puts the outer one's back.
+  class CallInProgress {
+   public:
+    CallInProgress(uint32_t& slot, uint32_t sp) : slot_(slot), outer_(slot) { slot_ = sp; }
+    ~CallInProgress() { slot_ = outer_; }
+    CallInProgress(const CallInProgress&) = delete;
+    CallInProgress& operator=(const CallInProgress&) = delete;
+
+   private:
+    uint32_t& slot_;
+    uint32_t outer_;
+  };
   // Far-calls a row directly on the host's stack (slots 1 and 2).
   uint32_t call_row_far(int slot, Regs& r);
   // Far-calls row 46 for the given slot address from the host's stack as r holds it.
@@ -133,6 +154,9 @@ class HostDriver {
   uint32_t hw_info_ = 0, data_area_ = 0, host_shared_ = 0;
   uint16_t last_frame_ = 0;
   std::map<uint16_t, uint32_t> checks_;
+  uint32_t call_sp_ = 0;
+  uint32_t variation_ = 1;
+  uint32_t scramble_ = 0x2545F491;
   std::vector<HostRoutineCall> routine_calls_;
 };
 

@@ -1,52 +1,88 @@
 #include "sim/host/host_memory.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "sim/machine/fault.h"
 
 namespace kz::sim {
 
-HostMemory::HostMemory(Machine& m, uint32_t base, uint32_t size) : m_(m), base_(base), size_(size) {
-  m_.mem.map_ram("host memory", base, size);
-  free_[base] = size;
+namespace {
+constexpr uint16_t kFirstBlockHandle = 0x100;
+constexpr uint32_t kFirstPageHandle = 0x5000, kPageHandles = 0x10000;
+}  // namespace
+
+HostMemory::HostMemory(Machine& m, uint32_t base, uint32_t span, uint32_t budget)
+    : m_(m), base_(base), span_(span), budget_(budget), cursor_(base) {
+  free_[base] = span;
 }
 
-uint32_t HostMemory::carve(uint32_t bytes, uint32_t align) {
-  for (auto it = free_.begin(); it != free_.end(); ++it) {
-    const uint32_t start = (it->first + align - 1) & ~(align - 1);
-    const uint64_t end = uint64_t(it->first) + it->second;
-    if (start + uint64_t(bytes) > end) continue;
-    const uint32_t fstart = it->first;
-    free_.erase(it);
-    if (start > fstart) free_[fstart] = start - fstart;
-    if (start + uint64_t(bytes) < end) free_[start + bytes] = uint32_t(end - start - bytes);
-    used_[start] = bytes;
-    m_.mem.fill(start, 0, bytes);
-    return start;
+HostMemory::~HostMemory() {
+  for (const auto& [h, b] : blocks_) m_.desc.release(b.selector);
+}
+
+uint32_t HostMemory::reserve(uint32_t bytes, uint32_t align, uint32_t skew) {
+  // Next fit: the space after the last reservation first, then from the start.
+  for (int pass = 0; pass < 2; ++pass) {
+    const uint32_t from = pass == 0 ? cursor_ : base_;
+    auto it = free_.upper_bound(from);
+    if (it != free_.begin()) --it;
+    for (; it != free_.end(); ++it) {
+      const uint64_t fend = uint64_t(it->first) + it->second;
+      const uint64_t lo = std::max<uint64_t>(it->first, from);
+      if (lo >= fend) continue;
+      const uint64_t start = (lo + kGuard + align - 1) / align * align + skew;
+      if (start + bytes > fend) continue;
+      const uint32_t fstart = it->first;
+      free_.erase(it);
+      if (lo > fstart) free_[fstart] = uint32_t(lo - fstart);
+      if (start + bytes < fend) free_[uint32_t(start + bytes)] = uint32_t(fend - start - bytes);
+      reserved_[uint32_t(start)] = {uint32_t(lo), uint32_t(start + bytes)};
+      cursor_ = uint32_t(start + bytes);
+      return uint32_t(start);
+    }
   }
   return 0;
 }
 
-void HostMemory::give_back(uint32_t linear) {
-  auto u = used_.find(linear);
-  if (u == used_.end()) return;
-  uint32_t start = linear, size = u->second;
-  used_.erase(u);
-  auto next = free_.lower_bound(start);
-  if (next != free_.end() && next->first == start + size) {
+void HostMemory::unreserve(uint32_t start) {
+  auto r = reserved_.find(start);
+  if (r == reserved_.end()) return;
+  uint32_t lo = r->second.first, size = r->second.second - r->second.first;
+  reserved_.erase(r);
+  auto next = free_.lower_bound(lo);
+  if (next != free_.end() && next->first == lo + size) {
     size += next->second;
     free_.erase(next);
   }
-  auto prev = free_.lower_bound(start);
+  auto prev = free_.lower_bound(lo);
   if (prev != free_.begin()) {
     --prev;
-    if (prev->first + prev->second == start) {
-      start = prev->first;
+    if (prev->first + prev->second == lo) {
+      lo = prev->first;
       size += prev->second;
       free_.erase(prev);
     }
   }
-  free_[start] = size;
+  free_[lo] = size;
+}
+
+uint32_t HostMemory::place(const char* kind, uint32_t handle, uint32_t bytes, uint32_t align,
+                           uint32_t skew) {
+  if (live_bytes_ + bytes > budget_) return 0;
+  const uint32_t lin = reserve(bytes, align, skew);
+  if (!lin) return 0;
+  char name[48];
+  std::snprintf(name, sizeof name, "host %s 0x%X", kind, handle);
+  m_.mem.map_ram(name, lin, bytes);  // zero-filled
+  live_bytes_ += bytes;
+  return lin;
+}
+
+void HostMemory::remove(uint32_t start, uint32_t bytes) {
+  m_.mem.unmap(start);
+  unreserve(start);
+  live_bytes_ -= bytes;
 }
 
 HostMemory::Block HostMemory::alloc_block(uint32_t bytes, bool from_core) {
@@ -54,14 +90,23 @@ HostMemory::Block HostMemory::alloc_block(uint32_t bytes, bool from_core) {
     --refuse_blocks;
     return {};
   }
+  if (bytes > budget_) return {};
   const uint32_t size = bytes ? (bytes + 15) & ~15u : 16;
-  const uint32_t lin = carve(size, 16);
+  // A handle not in use (the handles wrap around).
+  uint16_t handle = next_block_handle_;
+  for (uint32_t tries = 0; blocks_.count(handle); ++tries) {
+    if (tries > 0x10000) return {};
+    handle = uint16_t(handle + 2) < kFirstBlockHandle ? kFirstBlockHandle : uint16_t(handle + 2);
+  }
+  // Blocks start at varying 16-byte boundaries within a page.
+  const uint32_t skew = (++serial_ * 0x1D0u) & 0xFF0u;
+  const uint32_t lin = place("block", handle, size, 0x1000, skew);
   if (!lin) return {};
-  Block b{next_block_handle_, 0, lin, size, from_core};
-  next_block_handle_ = uint16_t(next_block_handle_ + 2);
-  if (next_block_handle_ < 0x100) next_block_handle_ = 0x100;
+  next_block_handle_ = uint16_t(handle + 2) < kFirstBlockHandle ? kFirstBlockHandle : uint16_t(handle + 2);
+  Block b{handle, 0, lin, size, from_core};
   b.selector = m_.desc.allocate({.base = lin, .limit = size - 1});
   blocks_[b.handle] = b;
+  by_selector_[selector_key(b.selector)] = b.handle;
   freed_blocks_.erase(b.handle);
   return b;
 }
@@ -74,10 +119,20 @@ bool HostMemory::free_block(uint16_t handle) {
     return false;
   }
   m_.desc.release(it->second.selector);
-  give_back(it->second.linear);
+  by_selector_.erase(selector_key(it->second.selector));
+  remove(it->second.linear, it->second.size);
   blocks_.erase(it);
-  freed_blocks_[handle] = true;
+  freed_blocks_.insert(handle);
   return true;
+}
+
+bool HostMemory::free_selector(uint16_t selector) {
+  auto it = by_selector_.find(selector_key(selector));
+  if (it == by_selector_.end()) {
+    ++bad_handles;
+    return false;
+  }
+  return free_block(it->second);
 }
 
 HostMemory::Pages HostMemory::alloc_pages(uint32_t count) {
@@ -85,10 +140,17 @@ HostMemory::Pages HostMemory::alloc_pages(uint32_t count) {
     --refuse_pages;
     return {};
   }
-  if (count == 0 || count > size_ / 4096) return {};
-  const uint32_t lin = carve(count * 4096, 4096);
+  if (count == 0 || count > budget_ / 4096) return {};
+  uint32_t handle = kFirstPageHandle + next_page_handle_;
+  for (uint32_t tries = 0; pages_.count(handle); ++tries) {
+    if (tries > kPageHandles) return {};
+    next_page_handle_ = (next_page_handle_ + 1) % kPageHandles;
+    handle = kFirstPageHandle + next_page_handle_;
+  }
+  const uint32_t lin = place("pages", handle, count * 4096, 0x1000, 0);
   if (!lin) return {};
-  Pages p{next_page_handle_++, lin, count};
+  next_page_handle_ = (next_page_handle_ + 1) % kPageHandles;
+  Pages p{handle, lin, count};
   pages_[p.handle] = p;
   freed_pages_.erase(p.handle);
   return p;
@@ -101,9 +163,9 @@ bool HostMemory::free_pages(uint32_t handle) {
     else ++bad_handles;
     return false;
   }
-  give_back(it->second.linear);
+  remove(it->second.linear, it->second.count * 4096);
   pages_.erase(it);
-  freed_pages_[handle] = true;
+  freed_pages_.insert(handle);
   return true;
 }
 

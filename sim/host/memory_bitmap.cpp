@@ -32,15 +32,24 @@ MemoryBitmap make_memory_bitmap(HostDriver& host, int w, int h, int bpp, MemoryL
   const bool huge = layout == MemoryLayout::Bitmap && segment && uint32_t(h) > segment;
   if (huge && uint64_t(segment) * b.width_bytes > 0x10000) return {};
   b.segment = huge ? segment : 0;
+  const uint32_t variation = host.next_variation();
+  // The bits of a huge BITMAP start at offset 0 of their block; others where the host likes.
+  static constexpr uint32_t kLeads[] = {0, 16, 48};
+  b.bits_off = huge ? 0 : kLeads[variation % 3];
+  b.far_bits = layout != MemoryLayout::Bitmap && variation % 2;
   const uint32_t bytes = huge ? (uint32_t(h) + segment - 1) / segment * 0x10000
-                              : std::max(b.width_bytes * uint32_t(h), 1u);
+                              : std::max(b.width_bytes * uint32_t(h), 1u) + b.bits_off;
   const HostMemory::Block hb = host.heap().alloc_block(0x40);
   const HostMemory::Block bb = host.heap().alloc_block(bytes);
-  if (!hb.handle || !bb.handle) return {};
+  if (!hb.handle || !bb.handle) {
+    if (hb.handle) host.heap().free_block(hb.handle);
+    if (bb.handle) host.heap().free_block(bb.handle);
+    return {};
+  }
   b.header = FarPtr16{0, hb.selector}.dword();
   b.header_lin = hb.linear;
   b.bits_sel = bb.selector;
-  b.bits_lin = bb.linear;
+  b.bits_lin = bb.linear + b.bits_off;
   LinearMemory& m = host.machine().mem;
   m.fill(bb.linear, 0, bytes);
   m.fill(hb.linear, 0, 0x40);
@@ -52,7 +61,7 @@ MemoryBitmap make_memory_bitmap(HostDriver& host, int w, int h, int bpp, MemoryL
   if (layout == MemoryLayout::Bitmap) {
     m.write16(x + bm::kType, 0);
     m.write16(x + bm::kWidthBytes, uint16_t(b.width_bytes));
-    m.write32(x + bm::kBits, FarPtr16{0, bb.selector}.dword());
+    m.write32(x + bm::kBits, FarPtr16{uint16_t(b.bits_off), bb.selector}.dword());
     if (huge) {
       m.write16(x + bm::kScanSegment, uint16_t(segment));
       m.write16(x + bm::kFillBytes, uint16_t(0x10000 - segment * b.width_bytes));
@@ -62,8 +71,12 @@ MemoryBitmap make_memory_bitmap(HostDriver& host, int w, int h, int bpp, MemoryL
     m.write16(x + de::kWidthBytes, uint16_t(row));
     const int32_t delta = int32_t(b.width_bytes);
     m.write32(x + de::kDeltaScan, uint32_t(layout == MemoryLayout::DibBottomUp ? -delta : delta));
-    m.write32(x + de::kBitsOffset, 0);
-    m.write16(x + de::kBitsSelector, bb.selector);
+    if (b.far_bits) {
+      m.write32(x + de::kReserved1, FarPtr16{uint16_t(b.bits_off), bb.selector}.dword());
+    } else {
+      m.write32(x + de::kBitsOffset, b.bits_off);
+      m.write16(x + de::kBitsSelector, bb.selector);
+    }
     m.write16(x + de::kVersion, de::kVersionValue);
   }
   return b;

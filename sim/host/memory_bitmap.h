@@ -2,6 +2,11 @@
 // segmented in 64 KB, each segment holding whole lines and fill bytes up to its end) or a DIB
 // engine surface, top-down or bottom-up; and the physical brushes that the host realizes for
 // drawing into them. Each record lies in a block of its own with its selector.
+//
+// What the real host may vary, this one varies from bitmap to bitmap: the bits of a bitmap that is
+// not huge start 0, 16 or 48 bytes into their block; a DIB header names its bits either through
+// deBitsSelector:deBitsOffset (deReserved1 0) or through the 16:16 pointer at +0x0A (deBitsOffset
+// and deBitsSelector then 0).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +21,9 @@ struct MemoryBitmap {
   uint32_t header = 0;  // 16:16 pointer of the header
   uint32_t header_lin = 0;
   uint16_t bits_sel = 0;
-  uint32_t bits_lin = 0;     // linear address of the bits' block
+  uint32_t bits_lin = 0;     // linear address of the first byte of the bits
+  uint32_t bits_off = 0;     // its offset from the bits selector's base
+  bool far_bits = false;     // a DIB whose bits pointer is the 16:16 one at +0x0A
   uint32_t width_bytes = 0;  // bytes per line
   uint32_t segment = 0;      // lines per 64 KB segment of a huge BITMAP, 0 when not huge
   int w = 0, h = 0, bpp = 0;

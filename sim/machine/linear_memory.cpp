@@ -16,12 +16,15 @@ Region& insert_region(std::vector<std::unique_ptr<Region>>& regions, std::unique
   if (r->size == 0 || uint64_t(r->base) + r->size > 0x100000000ull)
     fault("region %s at 0x%08X size 0x%X does not fit the linear space", r->name.c_str(), r->base,
           r->size);
-  for (const auto& o : regions) {
-    if (uint64_t(r->base) < uint64_t(o->base) + o->size && uint64_t(o->base) < uint64_t(r->base) + r->size)
-      fault("region %s at 0x%08X overlaps %s", r->name.c_str(), r->base, o->name.c_str());
-  }
   auto pos = std::lower_bound(regions.begin(), regions.end(), r->base,
                               [](const std::unique_ptr<Region>& a, uint32_t b) { return a->base < b; });
+  // The list is sorted and free of overlaps, so only the neighbours can overlap the new region.
+  const Region* next = pos == regions.end() ? nullptr : pos->get();
+  const Region* prev = pos == regions.begin() ? nullptr : std::prev(pos)->get();
+  for (const Region* o : {prev, next}) {
+    if (o && uint64_t(r->base) < uint64_t(o->base) + o->size && uint64_t(o->base) < uint64_t(r->base) + r->size)
+      fault("region %s at 0x%08X overlaps %s", r->name.c_str(), r->base, o->name.c_str());
+  }
   return **regions.insert(pos, std::move(r));
 }
 }  // namespace
@@ -50,8 +53,9 @@ Region& LinearMemory::map_device(std::string name, uint32_t base, uint32_t size,
 
 void LinearMemory::unmap(uint32_t base) {
   last_ = nullptr;
-  auto it = std::find_if(regions_.begin(), regions_.end(), [&](auto& r) { return r->base == base; });
-  if (it == regions_.end()) fault("unmap: no region at 0x%08X", base);
+  auto it = std::lower_bound(regions_.begin(), regions_.end(), base,
+                             [](const std::unique_ptr<Region>& a, uint32_t b) { return a->base < b; });
+  if (it == regions_.end() || (*it)->base != base) fault("unmap: no region at 0x%08X", base);
   regions_.erase(it);
 }
 

@@ -42,7 +42,7 @@ const CodeEntry* Machine::code_at(uint32_t linear) const {
 
 uint32_t Machine::code_linear(uint16_t sel, uint32_t off) const {
   const Descriptor* d = desc.lookup(sel);
-  if (!d || !d->present || !d->code)
+  if (!d || !d->present || !desc.allows(sel, Access::Execute))
     fault("control transfer to 0x%04X:0x%08X: not a present code segment", sel, off);
   if (off > d->limit) fault("control transfer to 0x%04X:0x%08X: past the segment limit", sel, off);
   return d->base + off;
@@ -103,11 +103,11 @@ void Machine::ret_far16(Regs& r) {
 
 void Machine::ret_near32(Regs& r) { r.eip = pop32(r); }
 
-uint32_t Machine::stack_linear(const Regs& r, uint32_t len) const {
+uint32_t Machine::stack_linear(const Regs& r, uint32_t len, Access a) const {
   const Descriptor* d = desc.lookup(r.ss);
   if (!d) fault("stack segment 0x%04X is null or unknown", r.ss);
   uint32_t sp = d->big ? r.esp : (r.esp & 0xFFFF);
-  return desc.linear(r.ss, sp, len);
+  return desc.linear(r.ss, sp, len, a);
 }
 
 void Machine::push16(Regs& r, uint16_t v) {
@@ -115,7 +115,7 @@ void Machine::push16(Regs& r, uint16_t v) {
   if (!d) fault("push on null stack segment 0x%04X", r.ss);
   if (d->big) r.esp -= 2;
   else r.esp = (r.esp & 0xFFFF0000u) | uint16_t(r.esp - 2);
-  mem.write16(stack_linear(r, 2), v);
+  mem.write16(stack_linear(r, 2, Access::Write), v);
 }
 
 void Machine::push32(Regs& r, uint32_t v) {
@@ -123,11 +123,11 @@ void Machine::push32(Regs& r, uint32_t v) {
   if (!d) fault("push on null stack segment 0x%04X", r.ss);
   if (d->big) r.esp -= 4;
   else r.esp = (r.esp & 0xFFFF0000u) | uint16_t(r.esp - 4);
-  mem.write32(stack_linear(r, 4), v);
+  mem.write32(stack_linear(r, 4, Access::Write), v);
 }
 
 uint16_t Machine::pop16(Regs& r) {
-  uint16_t v = mem.read16(stack_linear(r, 2));
+  uint16_t v = mem.read16(stack_linear(r, 2, Access::Read));
   const Descriptor* d = desc.lookup(r.ss);
   if (d->big) r.esp += 2;
   else r.esp = (r.esp & 0xFFFF0000u) | uint16_t(r.esp + 2);
@@ -135,7 +135,7 @@ uint16_t Machine::pop16(Regs& r) {
 }
 
 uint32_t Machine::pop32(Regs& r) {
-  uint32_t v = mem.read32(stack_linear(r, 4));
+  uint32_t v = mem.read32(stack_linear(r, 4, Access::Read));
   const Descriptor* d = desc.lookup(r.ss);
   if (d->big) r.esp += 4;
   else r.esp = (r.esp & 0xFFFF0000u) | uint16_t(r.esp + 4);

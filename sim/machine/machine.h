@@ -94,7 +94,7 @@ class Machine {
   void push32(Regs& r, uint32_t v);
   uint16_t pop16(Regs& r);
   uint32_t pop32(Regs& r);
-  uint32_t stack_linear(const Regs& r, uint32_t len) const;
+  uint32_t stack_linear(const Regs& r, uint32_t len, Access a) const;
 
   // Busy waits: every loop that waits for the chip calls spin() once per round. The hooks let the
   // chip models make progress; a wait that goes past the bound is a Fault, so a wait that would

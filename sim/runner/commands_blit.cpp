@@ -46,7 +46,7 @@ bool on_chip(Session& s, uint32_t header) {
   sim::Rig& r = s.rig();
   if (header == r.host.screen_header().dword()) return true;
   const sim::FarPtr16 p = sim::FarPtr16::from_dword(header);
-  const uint32_t lin = r.m.desc.linear(p, de::kSize);
+  const uint32_t lin = r.m.desc.linear(p, de::kSize, sim::Access::Read);
   return r.m.mem.read16(lin + de::kType) == de::kTypeValue &&
          r.m.mem.read32(lin + de::kReserved1) == r.host.config().vram_tag;
 }

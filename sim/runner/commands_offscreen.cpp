@@ -76,7 +76,9 @@ void print_heap(Session& s) {
 // Slot 18's answer, with the reason of a refusal as far as the runner can tell it.
 void report_place(Session& s, const std::string& name, uint32_t result) {
   const std::string what = "offscreen-place " + name;
-  if (result != 0 || !s.engine_set_up()) return s.report(what, result);
+  if (result != 0) return s.report(what, result);
+  if (!s.engine_set_up())
+    return s.report(what, result, Verdict::Refused, "the engine is not set up (setup)");
   const sim::DeviceBitmap& b = s.bitmap(name);
   const HeapView v = heap_view(s);
   const uint32_t pitch = (uint32_t(b.w) * uint32_t(s.bits() / 8) + 15) & ~15u;

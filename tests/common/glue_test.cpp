@@ -2,6 +2,8 @@
 // stubs, run through the simulated host as it drives a real core.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cores/common/host_shared_block.h"
 #include "cores/common/image_layout.h"
 #include "cores/gen1/core.h"
@@ -16,6 +18,17 @@ using sim::Regs;
 namespace {
 
 constexpr uint32_t kDeclined = 0xFFFFFFFF;
+
+// The message of the Fault that f raises ("" when none).
+template <class F>
+std::string fault_of(F&& f) {
+  try {
+    f();
+  } catch (const sim::Fault& e) {
+    return e.what();
+  }
+  return "";
+}
 
 struct Glue : ::testing::Test {
   sim::Rig rig;
@@ -287,6 +300,73 @@ TEST_F(Glue, GlobalCallOutKeepsEveryOtherValue) {
   EXPECT_EQ(rig.host.routine_calls()[1].routine, 2);
 }
 
+// A call-out thunk of our own in place of CallHostAllocGlobal, wrong in one way: it does not put
+// the caller's values back, or it calls the host routine on the private stack.
+enum class ThunkFault { KeepsWhatTheRoutineLeft, StaysOnThePrivateStack };
+
+void install_wrong_alloc_thunk(sim::Machine& m, uint32_t image_base, uint32_t shared, ThunkFault f) {
+  const uint32_t at = image_base + core::image::kThunks;  // CallHostAllocGlobal is the first
+  const uint16_t resume = uint16_t(core::image::kThunks + core::image::kThunkResume);
+  m.define(at, sim::ReturnKind::Far32, "wrong thunk", [&m, shared, resume, f](Regs& r) {
+    const uint16_t alias = m.mem.read16(shared + core::hsb::kThunkAllocGlobal + 4);
+    const uint32_t core_sp = r.esp;
+    const uint16_t core_ss = r.ss;
+    if (f == ThunkFault::KeepsWhatTheRoutineLeft) {
+      const uint32_t end = m.mem.read32(shared + core::hsb::kPrivateStackEntry) + 8;
+      r.esp = m.mem.read32(end + 4);
+      r.ss = m.mem.read16(end + 8);
+    }
+    m.push16(r, alias);
+    m.push16(r, resume);
+    const uint32_t routine = shared + core::hsb::host_routine(1);
+    m.enter(r, m.mem.read16(routine + 4), m.mem.read32(routine));
+    r.esp = core_sp;
+    r.ss = core_ss;
+  });
+}
+
+TEST_F(Glue, AThunkThatDoesNotGiveBackTheCallersValuesIsCaught) {
+  install_wrong_alloc_thunk(rig.m, core.glue().base(), rig.host.host_shared(),
+                            ThunkFault::KeepsWhatTheRoutineLeft);
+  Regs before, after;
+  core.glue().set_handler(4, [&](Regs& r) {
+    r.general[0] = 0x11111111;
+    r.es = 0x77;
+    before = r;
+    core.glue().call_alloc_global(r, 64);
+    after = r;
+    return 1u;
+  });
+  rig.host.call(4, {});
+  // What GlobalCallOutKeepsEveryOtherValue checks fails for this thunk: the host routine changed
+  // the general values and the segment registers, and nobody put them back.
+  EXPECT_NE(after.general[0], before.general[0]);
+  EXPECT_NE(after.es, before.es);
+  EXPECT_NE(after.ds, before.ds);
+}
+
+TEST_F(Glue, AThunkThatCallsTheHostOnThePrivateStackFails) {
+  install_wrong_alloc_thunk(rig.m, core.glue().base(), rig.host.host_shared(),
+                            ThunkFault::StaysOnThePrivateStack);
+  core.glue().set_handler(4, [&](Regs& r) {
+    core.glue().call_alloc_global(r, 64);
+    return 1u;
+  });
+  EXPECT_NE(fault_of([&] { rig.host.call(4, {}); }).find("not on the host's stack"), std::string::npos);
+}
+
+TEST_F(Glue, HostRoutinesRunOnlyInsideACallThroughRow46) {
+  // Slot 1 is far-called by the host directly: a call-out from there would run the host routine on
+  // the host stack saved by an earlier call.
+  rig.host.call(0, {});
+  core.glue().set_handler(1, [&](Regs& r) {
+    core.glue().call_alloc_pages(r, 1);
+    return 1u;
+  });
+  EXPECT_NE(fault_of([&] { rig.host.setup(); }).find("no call into the core is in progress"),
+            std::string::npos);
+}
+
 TEST_F(Glue, FlatAndCheckCallOutsGiveTheRoutinesValue) {
   uint32_t flat = 0, check_a = 0, check_b = 0, wide = 0;
   const uint16_t sel = rig.host.data_segment();
@@ -337,6 +417,53 @@ TEST_F(Glue, HostAccountingCatchesLeaksAndDoubleFrees) {
   rig.host.call(4, {});  // again
   EXPECT_EQ(rig.host.heap().double_frees, 1);
   EXPECT_EQ(rig.host.problems().size(), 1u);
+}
+
+// Operations that touch host memory the way the platform forbids fail at the access.
+TEST_F(Glue, AnOperationThatBreaksASelectorsRightsFails) {
+  const sim::HostMemory::Block blk = rig.host.heap().alloc_block(64);
+  const uint16_t ro = rig.m.desc.allocate({.base = blk.linear, .limit = 63, .writable = false});
+  const uint16_t exec_only =
+      rig.m.desc.allocate({.base = blk.linear, .limit = 63, .code = true, .readable = false});
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+  } cases[] = {
+      {"a write through a read-only selector",
+       [&] { mem.write16(rig.m.desc.linear(ro, 0, 2, sim::Access::Write), 1); }},
+      {"a read through an execute-only selector",
+       [&] { mem.read16(rig.m.desc.linear(exec_only, 0, 2, sim::Access::Read)); }},
+      {"a write to a record opened through a read-only selector",
+       [&] { core::SegmentRecord(rig.m, ro, 0).set_u32(0x0A, 0); }},
+  };
+  for (const Case& c : cases) {
+    core.glue().set_handler(4, [&](Regs&) {
+      c.op();
+      return 1u;
+    });
+    EXPECT_THROW(rig.host.call(4, {}), sim::Fault) << c.what;
+  }
+  EXPECT_EQ(core::SegmentRecord(rig.m, ro, 0).u32(0x0A), 0u);  // reading it is allowed
+}
+
+TEST_F(Glue, AnOperationThatReadsPastItsBlockOrAfterItsFreeFails) {
+  struct Case {
+    const char* what;
+    bool free_first;
+    uint32_t at;  // from the block's start
+  } cases[] = {{"past the end", false, 1024}, {"before the start", false, uint32_t(-1)},
+               {"after the free", true, 0}};
+  for (const Case& c : cases) {
+    core.glue().set_handler(4, [&](Regs& r) {
+      const uint32_t block = core.glue().call_alloc_global(r, 1024);
+      const uint16_t handle = mem.read16(rig.host.host_shared() + core::hsb::kBlockHandle);
+      const uint32_t lin = core.glue().call_far_to_flat(r, block);
+      if (c.free_first) core.glue().call_free_global(r, handle);
+      mem.read8(lin + c.at);
+      return 1u;
+    });
+    EXPECT_THROW(rig.host.call(4, {}), sim::Fault) << c.what;
+  }
 }
 
 TEST_F(Glue, UnbuiltOperationsAreLeftToTheHost) {

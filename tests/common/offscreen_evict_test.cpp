@@ -330,16 +330,24 @@ TEST(OffscreenBitmaps, PlacingChecksTheHeader) {
   EXPECT_EQ(b.header_bytes(bm), header);
 }
 
-TEST(OffscreenBitmaps, FreeingAHeaderWithBit15OfReserved1ChangesNothing) {
+TEST(OffscreenBitmaps, FreeingAHeaderWithBit15OfReserved1ChangesNothingUnlessItIsTheTag) {
+  // A tag with bit 15 set: the bitmaps placed with it are freed like any other.
   sim::HostConfig cfg = screen();
   cfg.vram_tag = 0x4D52D65A;
   OffscreenBoard<16> b(cfg);
   b.heap_init(1000);
   Bitmap bm = b.make_bitmap(50, 20);
+  const std::vector<uint8_t> original = b.header_bytes(bm);
   ASSERT_EQ(b.place(bm), 1u);
-  const std::vector<uint8_t> placed = b.header_bytes(bm);
   EXPECT_EQ(b.free(bm), 1u);
-  EXPECT_EQ(b.header_bytes(bm), placed);
+  EXPECT_EQ(b.header_bytes(bm), original);
+  EXPECT_TRUE(b.view().alloc.empty());
+  // Bit 15 without the tag: nothing changes, the block stays allocated.
+  ASSERT_EQ(b.place(bm), 1u);
+  b.mem.write32(bm.header_lin + de::kReserved1, 0x00008001);
+  const std::vector<uint8_t> marked = b.header_bytes(bm);
+  EXPECT_EQ(b.free(bm), 1u);
+  EXPECT_EQ(b.header_bytes(bm), marked);
   EXPECT_EQ(b.view().alloc.size(), 1u);
 }
 

@@ -60,21 +60,44 @@ TEST(CrtcShadowAccess, ReadOrderAndWriteOrder) {
       {true, 0x3D4, 0x11}, {false, 0x3D5, 0x8C}};
   EXPECT_EQ(p.log, reads);
 
-  // Written back over other values while the registers are protected, every one takes effect
-  // and the protection ends as the shadow has it.
+  // Written back over other values while the registers are protected, every retrace field takes
+  // effect, the other bits stay as the hardware has them, and the protection ends as the shadow
+  // has it.
   SetRegisters(p, 0x11, 0x22, 0x33, 0x44, 0x85);
   p.log.clear();
   WriteCrtc(p, shadow);
   EXPECT_EQ(p.crtc[0x04], 0x54);
-  EXPECT_EQ(p.crtc[0x05], 0x80);
-  EXPECT_EQ(p.crtc[0x07], 0x1F);
+  EXPECT_EQ(p.crtc[0x05], 0x20);  // skew and blanking bits of 0x22, end 0x00 of 0x80
+  EXPECT_EQ(p.crtc[0x07], 0x37);  // 0x33 with bits 2 and 7 of 0x1F
   EXPECT_EQ(p.crtc[0x10], 0xEA);
   EXPECT_EQ(p.crtc[0x11], 0x8C);
-  std::vector<uint8_t> indices;
-  for (const PortAccess& a : p.log)
-    if (a.write && a.port == 0x3D4) indices.push_back(a.value);
-  // The protection is lifted (read and write of 11h), then the five in their order.
-  EXPECT_EQ(indices, (std::vector<uint8_t>{0x11, 0x11, 0x04, 0x05, 0x10, 0x07, 0x11}));
+  std::vector<uint8_t> written;  // the register selected before each data write
+  uint8_t selected = 0;
+  for (const PortAccess& a : p.log) {
+    if (a.write && a.port == 0x3D4) selected = a.value;
+    if (a.write && a.port == 0x3D5) written.push_back(selected);
+  }
+  // The protection is lifted, then the five in their order.
+  EXPECT_EQ(written, (std::vector<uint8_t>{0x11, 0x04, 0x05, 0x10, 0x07, 0x11}));
+}
+
+TEST(CrtcShadowAccess, WriteTouchesOnlyTheRetraceFields) {
+  std::mt19937 random(11);
+  const std::pair<uint8_t, uint8_t> fields[] = {
+      {0x04, 0xFF}, {0x05, 0x1F}, {0x07, 0x84}, {0x10, 0xFF}, {0x11, 0x8F}};
+  for (int round = 0; round < 500; ++round) {
+    FakeVgaPorts p;
+    for (auto [r, mask] : fields) p.crtc[r] = static_cast<uint8_t>(random());
+    const auto before = p.crtc;
+    const auto byte = [&random] { return static_cast<uint32_t>(random() & 0xFF); };
+    const CrtcShadow shadow{byte(), byte(), byte(), byte(), byte()};
+    const uint32_t values[] = {shadow.r04, shadow.r05, shadow.r07, shadow.r10, shadow.r11};
+    WriteCrtc(p, shadow);
+    for (size_t i = 0; i < std::size(fields); ++i) {
+      const auto [r, mask] = fields[i];
+      EXPECT_EQ(p.crtc[r], (before[r] & ~mask) | (values[i] & mask)) << "register " << int(r);
+    }
+  }
 }
 
 TEST(Nudges, ExamplesOfTheRegisters) {

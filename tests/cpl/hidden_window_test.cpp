@@ -45,6 +45,28 @@ TEST_F(HiddenWindowTest, DisplayChangeGoesToTheActivePage) {
             (std::vector<fake::SentMessage>{{kMonitorPage, WM_DISPLAYCHANGE, 0, 0}}));
 }
 
+TEST_F(HiddenWindowTest, NothingGoesToThePagesOfAClosedSheet) {
+  // The card and monitor pages start and the monitor page becomes active; the sheet then closes
+  // and destroys them. A later display change must not reach their (stale) handles.
+  DialogMessage init, active, destroy;
+  init.message = WM_INITDIALOG;
+  active.message = WM_NOTIFY;
+  active.notifyCode = PSN_SETACTIVE;
+  destroy.message = WM_DESTROY;
+  module->DispatchPage(kCardPageRow, kCardPage, init);
+  module->DispatchPage(kMonitorPageRow, kMonitorPage, init);
+  module->DispatchPage(kMonitorPageRow, kMonitorPage, active);
+  ASSERT_EQ(module->ActivePage(), PageKind::MonitorControl);
+  module->DispatchPage(kCardPageRow, kCardPage, destroy);
+  module->DispatchPage(kMonitorPageRow, kMonitorPage, destroy);
+  EXPECT_EQ(module->PageWindow(PageKind::CardInformation), nullptr);
+  EXPECT_EQ(module->PageWindow(PageKind::MonitorControl), nullptr);
+  EXPECT_EQ(module->ActivePage(), PageKind::None);
+  f.windows.sent.clear();
+  Send(WM_DISPLAYCHANGE);
+  EXPECT_TRUE(f.windows.sent.empty());
+}
+
 TEST_F(HiddenWindowTest, EveryMessageRefreshesAndGoesOnToTheDefault) {
   f.driver.ClearLog();
   f.driver.Always("QR", {85, {}});

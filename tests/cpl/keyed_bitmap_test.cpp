@@ -47,6 +47,28 @@ TEST_F(DrawKeyedTest, BitmapOverTheControlsCorner) {
   EXPECT_EQ(std::count(drawing.calls.begin(), drawing.calls.end(), "WritePixels"), 1);
 }
 
+TEST_F(DrawKeyedTest, KeyIsTransparentAtEveryScreenDepth) {
+  // A pad's picture: key colour in the corners, the pad itself between. At 15 and 16 bits the
+  // loaded picture holds the key as the device narrows it, not the exact colour.
+  for (const int32_t depth : {15, 16, 24, 32})
+    for (const ColorRef key : {kKeyRed, kKeyLightGrey}) {
+      SCOPED_TRACE(testing::Message() << depth << " bits, key " << std::hex << key);
+      fake::FakeDrawing d;
+      d.bitsPerPixel = depth;
+      d.controls[{kWindow, 1227}] = {20, 20};
+      d.bitmaps[238] = {3, 3, {key, A, key, A, B, A, key, A, key}};
+      const DeviceContext dc = d.GetDC(kWindow);
+      ASSERT_EQ(DrawBitmapKeyed(d, kWindow, dc, 238, 1227, key), 1);
+      const PixelImage& surface = d.Surface(kWindow);
+      const auto at = [&](int x, int y) { return surface.pixels[y * surface.width + x]; };
+      const ColorRef background = d.Device(fake::FakeDrawing::kBackground);
+      EXPECT_EQ(at(20, 20), background);  // the pad's corners show what lies under them
+      EXPECT_EQ(at(22, 22), background);
+      EXPECT_EQ(at(21, 21), d.Device(B));
+      EXPECT_EQ(at(21, 20), d.Device(A));
+    }
+}
+
 TEST_F(DrawKeyedTest, MissingControlOrBitmapDrawsNothing) {
   drawing.bitmaps[263] = {1, 1, {A}};
   const DeviceContext dc = drawing.GetDC(kWindow);

@@ -118,6 +118,37 @@ TEST_F(MonitorPageTest, ApplyFlowForEveryAnswer) {
   }
 }
 
+TEST_F(MonitorPageTest, RevertWithoutAStoredRateStoresNoRate) {
+  // No rate stored for the mode: a revert deletes the new one rather than storing "0" (which
+  // would have the driver set 0 Hz). Where the mode already runs the new rate, it is set again.
+  const std::string qr = "escape QR", sc = "escape SC", sm = "escape SM 8";
+  const std::string deleted =
+      "delete " + DriverKeyPath(DriverKeyKind::CurrentRefreshRates) + "|1024x768x16";
+  struct Case {
+    const char* name;
+    bool override;
+    std::vector<int32_t> answers;
+    std::vector<std::string> trace;
+  };
+  const Case cases[] = {
+      {"604 Cancel", true, {IDCANCEL}, {RateWrite(75), "box " + k604, deleted, qr, sc}},
+      {"511 Cancel", false, {IDOK, IDCANCEL},
+       {RateWrite(75), "box " + k510, sm, "box " + k511, deleted, sm, qr, sc}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteDriverValue(f.registry, DriverKeyKind::CurrentRefreshRates, "1024x768x16");
+    Open();
+    f.controls.combos[{kPage, IDC_MONITOR_RATES}].selection = 2;
+    f.controls.checks[{kPage, IDC_MONITOR_OVERRIDE}] = c.override;
+    for (int32_t answer : c.answers) f.ui.Answer(answer);
+    f.trace.events.clear();
+    Send(kMonitorPageRow, test::Notify(PSN_APPLY));
+    EXPECT_EQ(f.trace.events, c.trace);
+    EXPECT_EQ(DriverValue(DriverKeyKind::CurrentRefreshRates, "1024x768x16"), std::nullopt);
+  }
+}
+
 TEST_F(MonitorPageTest, OverrideIsWrittenAtOnceAndPutBackByCancel) {
   Open();
   f.driver.Queue("QR", {72, {60, 0, 72, 0, 75, 0, 85, 0, 255, 0}});

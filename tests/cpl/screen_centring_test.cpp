@@ -54,10 +54,10 @@ TEST_F(CentringTest, ValueNameAndFormat) {
 
 TEST_F(CentringTest, StrictReadingOfTheStoredValue) {
   EXPECT_EQ(ParseCentringValue("54,80,1f,ea,8c"), (CrtcShadow{0x54, 0x80, 0x1F, 0xEA, 0x8C}));
-  EXPECT_EQ(ParseCentringValue("54,80,1F,EA,8C"), (CrtcShadow{0x54, 0x80, 0x1F, 0xEA, 0x8C}));
+  // Only what "%02x" writes: two lower-case digits a byte.
   for (const char* bad : {"", "54,80,1f,ea", "54,80,1f,ea,8c,00", "54,80,1f,ea,18c",
                           "54,80,1f,ea,8c,", "54, 80,1f,ea,8c", "54;80;1f;ea;8c", "54,80,1f,ea,zz",
-                          "-1,80,1f,ea,8c"})
+                          "-1,80,1f,ea,8c", "54,80,1F,EA,8C", "54,80,f,ea,8c", "54,80,01f,ea,8c"})
     EXPECT_EQ(ParseCentringValue(bad), std::nullopt) << bad;
 
   std::mt19937 random(3);
@@ -114,9 +114,41 @@ TEST_F(CentringTest, CancelAfterCentreRestoresTheValueAndTheHardware) {
   SetHardware(0x60, 0x70, 0x00, 0xF0, 0x83);  // the driver's own centring, protected
   centring.OnCancel(p, mode);
   EXPECT_EQ(Stored(), "54,80,1f,ea,8c");
-  EXPECT_EQ(Hardware(), (CrtcShadow{0x54, 0x80, 0x1F, 0xEA, 0x8C}));
+  // The retrace fields of the position at activation; the other bits as the mode has them.
+  EXPECT_EQ(Hardware(), (CrtcShadow{0x54, 0x60, 0x04, 0xEA, 0x8C}));
   EXPECT_FALSE(centring.centred());
   EXPECT_TRUE(centring.kept());
+}
+
+TEST_F(CentringTest, CancelWithoutAMoveWritesNoPort) {
+  // A stored value that differs from the hardware (07h = 0xFF would rewrite the overflow bits of
+  // every vertical timing): activation and Cancel leave the controller alone.
+  Store("00,00,ff,00,00");
+  centring.OnPageActive(p, mode);
+  f.ports.log.clear();
+  centring.OnCancel(p, mode);
+  for (const fake::PortAccess& a : f.ports.log) EXPECT_FALSE(a.write) << a.port;
+  EXPECT_EQ(Hardware(), (CrtcShadow{0x54, 0x80, 0x1F, 0xEA, 0x8C}));
+}
+
+TEST_F(CentringTest, CancelReturnsToTheHardwareAtActivationNotToTheStoredValue) {
+  Store("01,02,03,04,05");
+  centring.OnPageActive(p, mode);
+  centring.OnPadClick(p, mode, PadRegion::Top);
+  centring.OnPadClick(p, mode, PadRegion::Left);
+  centring.OnCancel(p, mode);
+  EXPECT_EQ(Hardware(), (CrtcShadow{0x54, 0x80, 0x1F, 0xEA, 0x8C}));
+  EXPECT_EQ(Stored(), "01,02,03,04,05");
+}
+
+TEST_F(CentringTest, CentreClearsAStoredTextThatDoesNotRead) {
+  Store("junk");
+  centring.OnPageActive(p, mode);
+  centring.OnPadClick(p, mode, PadRegion::Centre);
+  EXPECT_EQ(Stored(), "");
+  EXPECT_FALSE(centring.kept());
+  centring.OnCancel(p, mode);
+  EXPECT_EQ(Stored(), "junk");  // Cancel puts back exactly what was there
 }
 
 TEST_F(CentringTest, CancelAfterApplyKeepsWhatApplyStored) {

@@ -1,5 +1,6 @@
 // The string tables: the English texts under their ids, byte for byte; the Chinese table under
-// the same ids less those that exist in English only, each a valid code-page-950 text.
+// the same ids less those that exist in English only (which it holds in English where their
+// block has translations), each a valid code-page-950 text; and the loader's blocks of 16 ids.
 #include "cpl/strings/string_table.h"
 
 #include <gtest/gtest.h>
@@ -80,12 +81,53 @@ TEST(StringTable, EnglishTexts) {
   }
 }
 
-TEST(StringTable, ChineseTableCoversTheSameIdsLessTheEnglishOnes) {
-  std::set<uint16_t> expected;
+// The blocks (id / 16) that hold a translated text.
+std::set<uint16_t> TranslatedBlocks() {
+  std::set<uint16_t> blocks;
   for (uint16_t id : Ids(EnglishStrings()))
-    if (!EnglishOnly(id)) expected.insert(id);
+    if (!EnglishOnly(id)) blocks.insert(static_cast<uint16_t>(id >> 4));
+  return blocks;
+}
+
+TEST(StringTable, ChineseTableCoversTheSameIdsLessTheEnglishOnes) {
+  // Every translated id, and every English-only id that shares a block with one (in English).
+  std::set<uint16_t> expected;
+  const std::set<uint16_t> blocks = TranslatedBlocks();
+  for (uint16_t id : Ids(EnglishStrings()))
+    if (!EnglishOnly(id) || blocks.count(static_cast<uint16_t>(id >> 4))) expected.insert(id);
   EXPECT_EQ(Ids(TraditionalChineseStrings()), expected);
   EXPECT_EQ(TraditionalChineseStrings().size(), expected.size());
+  for (uint16_t id : expected) {
+    if (EnglishOnly(id)) {
+      EXPECT_EQ(FindString(TraditionalChineseStrings(), id)->text,
+                FindString(EnglishStrings(), id)->text)
+          << id;
+    }
+  }
+}
+
+TEST(TableStrings, EveryTextIsThereInChinese) {
+  // As the platform's loader reads the tables: no English text comes back empty.
+  TableStrings chinese(kLanguageChineseTaiwan);
+  for (const StringEntry& e : EnglishStrings())
+    EXPECT_FALSE(chinese.Load(e.id, 400).empty()) << e.id;
+}
+
+TEST(TableStrings, BlocksOfSixteenIds) {
+  const StringEntry local[] = {{17, "local 17"}, {40, "local 40"}};
+  const StringEntry english[] = {{16, "en 16"}, {18, "en 18"}, {33, "en 33"}, {47, "en 47"},
+                                 {48, "en 48"}};
+  TableStrings strings(local, english);
+  EXPECT_EQ(strings.Load(17, 80), "local 17");
+  EXPECT_EQ(strings.Load(16, 80), "");  // the local block 16..31 has no 16
+  EXPECT_EQ(strings.Load(18, 80), "");
+  EXPECT_EQ(strings.Load(33, 80), "");  // block 32..47 is local too
+  EXPECT_EQ(strings.Load(47, 80), "");
+  EXPECT_EQ(strings.Load(48, 80), "en 48");  // no local block: English
+  EXPECT_EQ(strings.Load(49, 80), "");
+  EXPECT_TRUE(HasStringBlock(english, 31));
+  EXPECT_FALSE(HasStringBlock(english, 15));
+  EXPECT_FALSE(HasStringBlock({}, 15));
 }
 
 TEST(StringTable, ChineseTextsAreCodePage950) {
@@ -97,7 +139,7 @@ TEST(StringTable, ChineseTextsAreCodePage950) {
     EXPECT_LE(e.text.size(), e.id == 604 ? 299u : 199u);  // the buffers the pages load into
     const std::string_view english = FindString(EnglishStrings(), e.id)->text;
     const bool valueName = e.id >= 583 && e.id <= 593;  // names the driver reads
-    if (valueName || e.id == 533)
+    if (valueName || e.id == 533 || EnglishOnly(e.id))
       EXPECT_EQ(e.text, english);
     else
       EXPECT_NE(e.text, english);

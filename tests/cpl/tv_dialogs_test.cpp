@@ -139,6 +139,45 @@ TEST_F(TvDialogTest, SharpnessOnCompositeDefaultAndCancel) {
   EXPECT_EQ(SendDialog(none, test::Message(WM_CLOSE)), 1);
 }
 
+TEST_F(TvDialogTest, EscAndTheCloseButtonRevertAsCancelDoes) {
+  // Each dialog changes its register live; Esc (IDCANCEL) and the title bar's close (WM_CLOSE)
+  // must put the value of the opening back, as the Cancel button does.
+  const DialogMessage ways[] = {test::Command(IDC_TV_DIALOG_CANCEL), test::Command(IDCANCEL),
+                                      test::Message(WM_CLOSE)};
+  for (const DialogMessage& way : ways) {
+    SCOPED_TRACE(testing::Message() << "message " << way.message << " id " << (way.wParam & 0xFFFF));
+    module->driver().tv() = {0, 1, 0, 0, 0};  // composite
+    f.driver.tv->registers = {};
+    f.driver.tv->registers[2] = 0x00;
+    f.driver.tv->registers[3] = 9;
+    f.driver.tv->registers[4] = 70;
+    f.driver.tv->registers[8] = 0x00;
+    SharpnessDialog sharpness;
+    SendDialog(sharpness, test::Message(WM_INITDIALOG));
+    SendDialog(sharpness, test::Command(IDC_SHARPNESS_HIGH));
+    SendDialog(sharpness, test::Command(IDC_SHARPNESS_TEXT_ON));
+    TrackbarDialog fine(kFineTuningDialog), contrast(kContrastDialog);
+    SendDialog(fine, test::Message(WM_INITDIALOG));
+    SendDialog(fine, test::Scroll(TB_TOP));
+    SendDialog(contrast, test::Message(WM_INITDIALOG));
+    SendDialog(contrast, test::Scroll(TB_BOTTOM));
+    ASSERT_EQ(Register(2), 0x01);
+    ASSERT_EQ(Register(3), 0);
+    ASSERT_EQ(Register(4), 100);
+    f.controls.ended.clear();
+    for (PageHandler* dialog : std::initializer_list<PageHandler*>{&sharpness, &fine, &contrast})
+      EXPECT_EQ(SendDialog(*dialog, way), 1);
+    EXPECT_EQ(Register(2), 0x00);
+    EXPECT_EQ(Register(8), 0x00);
+    EXPECT_EQ(Register(3), 9);
+    EXPECT_EQ(Register(4), 70);
+    EXPECT_EQ(f.controls.ended,
+              (std::vector<std::pair<WindowHandle, intptr_t>>(3, {kDialog, IDCANCEL})));
+  }
+  EXPECT_EQ(Stored("Sharpness"), std::nullopt);
+  EXPECT_EQ(Stored("Contrast"), std::nullopt);
+}
+
 TEST_F(TvDialogTest, PicturesArePaintedKeyedOnRed) {
   f.drawing.controls[{kDialog, IDC_CONTRAST_PICTURE}] = {1, 1};
   f.drawing.bitmaps[IDB_CONTRAST_PICTURE] = {2, 1, {0x0000FF, 0x00AA00}};

@@ -29,10 +29,10 @@ TEST(TvCounts, EncodeDecodeAndFormat) {
     EXPECT_EQ(v, c.v) << c.text;
     EXPECT_EQ(h, c.h) << c.text;
   }
-  EXPECT_EQ(ParseTvCounts("1a,0,ff,0"), (TvCounts{26, 0, 255, 0}));
   EXPECT_EQ(ParseTvCounts("FFFF,0,0,100"), (TvCounts{kTvCountLimit, 0, 0, kTvCountLimit}));
+  // Only what "%X" writes: capitals and no leading zeros.
   for (const char* bad : {"", "1,2,3", "1,2,3,4,5", "1,2,3,", "1, 2,3,4", "-1,0,0,0", "G,0,0,0",
-                          "1;2;3;4", "FFFFFFFF,0,0,0"})
+                          "1;2;3;4", "FFFFFFFF,0,0,0", "1a,0,ff,0", "01,0,0,0", "0,00,0,0"})
     EXPECT_EQ(ParseTvCounts(bad), std::nullopt) << bad;
 }
 

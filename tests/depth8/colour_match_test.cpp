@@ -193,9 +193,14 @@ TEST_F(ColourMatch, CacheKeepsTheLastAnswer) {
   EXPECT_EQ(matcher.RgbToPaletteIndex(0x008000, second.active()), 2);    // not invalidated
   EXPECT_EQ(matcher.RgbToPaletteIndex(0xAB008000, second.active()), 2);  // same colour
   EXPECT_EQ(matcher.RgbToPaletteIndex(0x000080, second.active()), 251);  // 4 ^ 0xFF
-  // The cache starts as colour 0 with index 0.
+  // The cache starts as colour 0 with index 0, untranslated: with translation active the first
+  // answer is translated all the same; switching translation off or on is no cache hit.
   ColourMatcher fresh;
-  EXPECT_EQ(fresh.RgbToPaletteIndex(0, second.active()), 0);
+  EXPECT_EQ(fresh.RgbToPaletteIndex(0, second.active()), 0xFF);
+  IndexTranslation off = second.active();
+  off.active = false;
+  EXPECT_EQ(fresh.RgbToPaletteIndex(0, off), 0);
+  EXPECT_EQ(fresh.RgbToPaletteIndex(0, second.active()), 0xFF);
 }
 
 TEST_F(ColourMatch, ATranslationTableTooShortLeavesTheIndex) {

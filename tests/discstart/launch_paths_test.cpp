@@ -18,6 +18,16 @@ TEST(FolderOf, CutsAtTheLastBackslashKeepingARootsOwn) {
   for (const Case& c : cases) EXPECT_EQ(FolderOf(c.name), c.folder) << c.name;
 }
 
+TEST(IsFullPath, DriveRootsAndUncNamesOnly) {
+  for (const char* full : {"C:\\", "C:\\Games", "z:\\x", "\\\\server\\share",
+                           "\\\\s\\share\\Games"})
+    EXPECT_TRUE(IsFullPath(full)) << full;
+  for (const char* relative : {"", "Games", "\\Games", "C:", "C:Games", "1:\\x", "\\\\",
+                               "\\\\server", "\\\\server\\", "\\\\\\share",
+                               "\\\\server\\\\x", ".\\Games", "..\\Games"})
+    EXPECT_FALSE(IsFullPath(relative)) << relative;
+}
+
 TEST(JoinPath, OneBackslashBetween) {
   EXPECT_EQ(JoinPath("D:\\disc", "setup.exe"), "D:\\disc\\setup.exe");
   EXPECT_EQ(JoinPath("D:\\", "setup.exe"), "D:\\setup.exe");

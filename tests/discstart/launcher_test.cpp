@@ -283,7 +283,7 @@ TEST(Launcher, MissingGameFolderStartsNothingElse) {
   EXPECT_EQ(tail, expected);
 }
 
-TEST(Launcher, InstallationPathMustBeBoundedText) {
+TEST(Launcher, InstallationPathMustBeBoundedTextAndAFullPath) {
   struct Case {
     const char* what;
     uint32_t type;
@@ -292,11 +292,24 @@ TEST(Launcher, InstallationPathMustBeBoundedText) {
   };
   std::vector<uint8_t> full(1024, 'p');
   std::vector<uint8_t> over(1025, 'p');
+  full[0] = over[0] = 'C', full[1] = over[1] = ':', full[2] = over[2] = '\\';
+  const std::string fullText(full.begin(), full.end());
+  const auto text = [](std::string_view t) {
+    std::vector<uint8_t> data(t.begin(), t.end());
+    data.push_back(0);
+    return data;
+  };
   const Case cases[] = {
-      {"binary", kRegBinary, {'C', ':', 0}, std::nullopt},
-      {"1024 bytes unterminated", kRegSz, full, std::string(1024, 'p') + "\\rotorvn"},
+      {"binary", kRegBinary, {'C', ':', '\\', 0}, std::nullopt},
+      {"1024 bytes unterminated", kRegSz, full, fullText + "\\rotorvn"},
       {"1025 bytes", kRegSz, over, std::nullopt},
       {"NUL inside", kRegSz, {'C', ':', '\\', 'G', 0, 'x', 'y', 0}, "C:\\G\\rotorvn"},
+      // Not a full path: it would lead wherever the current drive and folder are.
+      {"empty", kRegSz, text(""), std::nullopt},
+      {"relative", kRegSz, text("Games"), std::nullopt},
+      {"root of the current drive", kRegSz, text("\\Games"), std::nullopt},
+      {"folder of drive C", kRegSz, text("C:Games"), std::nullopt},
+      {"UNC", kRegSz, text("\\\\server\\games"), "\\\\server\\games\\rotorvn"},
   };
   for (const Case& c : cases) {
     Rig rig(Ole::WithDcom, false, {kIdYes});

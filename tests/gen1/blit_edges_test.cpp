@@ -7,6 +7,7 @@
 #include "cores/common/records/gdi_headers.h"
 #include "cores/gen1/blit/blit_frame.h"
 #include "cores/gen1/blit/mem_surface.h"
+#include "sim/host/device_bitmap.h"
 #include "tests/gen1/blit_fixture.h"
 
 namespace kz::gen1::test {
@@ -56,13 +57,13 @@ TEST(HostHeaders, AreCheckedBeforeUse) {
     std::function<void(BlitBoard&, Surface&)> spoil;
   } cases[] = {
       {"pitch below the row", [](BlitBoard& b, Surface& s) {
-         b.mem().write16(b.m().desc.linear(s.header) + bm::kWidthBytes, 2);
+         b.mem().write16(b.m().desc.linear(s.header, 0, sim::Access::Read) + bm::kWidthBytes, 2);
        }},
       {"huge segments that do not end at 64 KB", [](BlitBoard& b, Surface& s) {
-         b.mem().write16(b.m().desc.linear(s.header) + bm::kFillBytes, 2);
+         b.mem().write16(b.m().desc.linear(s.header, 0, sim::Access::Read) + bm::kFillBytes, 2);
        }},
       {"bits selector short of the lines", [](BlitBoard& b, Surface& s) {
-         const uint16_t sel = b.mem().read16(b.m().desc.linear(s.header) + bm::kBits + 2);
+         const uint16_t sel = b.mem().read16(b.m().desc.linear(s.header, 0, sim::Access::Read) + bm::kBits + 2);
          b.m().desc.lookup_mut(sel)->limit = 100;
        }},
       {"header selector short of the header", [](BlitBoard& b, Surface& s) {
@@ -80,11 +81,63 @@ TEST(HostHeaders, AreCheckedBeforeUse) {
   }
 }
 
+// The host varies what a real host may: where the bits start in their block, which form of the
+// bits pointer a DIB header uses, the selectors' bases, the high word of the screen header's
+// deDriverReserved. The core's readers find every bitmap's bits; readers that take shortcuts do
+// not.
+TEST(HostHeaders, TheHostsVariationsCatchShortcutReaders) {
+  BlitBoard b(16);
+  sim::Machine& m = b.m();
+  auto bits_base = [&](uint16_t sel) { return sel && m.desc.lookup(sel) ? m.desc.lookup(sel)->base : 0; };
+  // Line 0 (the first line of the buffer) as a shortcut reader finds it; 0 for no pointer.
+  auto offset_ignored = [&](uint32_t h, bool dib) {
+    return dib ? bits_base(m.mem.read16(h + de::kBitsSelector) ? m.mem.read16(h + de::kBitsSelector)
+                                                               : m.mem.read16(h + de::kReserved1 + 2))
+               : bits_base(m.mem.read16(h + bm::kBits + 2));
+  };
+  auto far_form_ignored = [&](uint32_t h, bool dib) {
+    if (!dib) return bits_base(m.mem.read16(h + bm::kBits + 2)) + m.mem.read16(h + bm::kBits);
+    const uint16_t sel = m.mem.read16(h + de::kBitsSelector);
+    return sel ? bits_base(sel) + m.mem.read32(h + de::kBitsOffset) : 0;
+  };
+  int offset_misses = 0, form_misses = 0, unaligned = 0;
+  for (const Kind kind : {Kind::Bitmap, Kind::DibTop, Kind::DibBottom}) {
+    for (int i = 0; i < 4; ++i) {
+      const Surface s = b.make(kind, 5 + i, 3, 16);
+      const bool dib = kind != Kind::Bitmap;
+      const uint32_t first = kind == Kind::DibBottom ? s.line(s.h - 1) : s.line(0);
+      const std::optional<MemSurface> core = ReadMemSurface(m, s.header, true, 0);
+      ASSERT_TRUE(core);
+      EXPECT_EQ(core->line(kind == Kind::DibBottom ? s.h - 1 : 0), first);
+      const uint32_t h = m.desc.linear(s.header, bm::kSize, sim::Access::Read);
+      offset_misses += offset_ignored(h, dib) != first;
+      form_misses += far_form_ignored(h, dib) != first;
+      unaligned += (first - core->bits) % 4096 != 0;
+    }
+  }
+  EXPECT_GT(offset_misses, 0);
+  EXPECT_GT(form_misses, 0);
+  EXPECT_GT(unaligned, 0);
+  // The screen header's deDriverReserved: only its low word is the distance to HostInitBlock.
+  const uint32_t reserved = b.mem().read32(b.rig().host.screen_header_linear() + de::kDriverReserved);
+  EXPECT_NE(reserved >> 16, 0u);
+  EXPECT_FALSE(m.desc.covers(b.rig().host.data_segment(),
+                             b.rig().host.screen_header().off + reserved, 4));
+  EXPECT_EQ(b.hw(hwinfo::kScreenHeader), b.rig().host.screen_header().dword());  // set up all the same
+}
+
 TEST(HostHeaders, ATaggedDibHeaderIsNeverReadThroughReserved1) {
   // A DIB-engine destination carrying VramTag: its deReserved1 is the tag, not a pointer.
   BlitBoard b(16);
   Surface s = b.make(Kind::DibTop, 4, 2, 16);
-  b.mem().write32(b.m().desc.linear(s.header) + de::kReserved1, b.rig().host.config().vram_tag);
+  const uint32_t h = b.m().desc.linear(s.header, 0, sim::Access::Read);
+  // The bits named through deBitsSelector:deBitsOffset, whichever form the host chose.
+  const sim::FarPtr16 far = sim::FarPtr16::from_dword(b.mem().read32(h + de::kReserved1));
+  if (far.sel) {
+    b.mem().write32(h + de::kBitsOffset, far.off);
+    b.mem().write16(h + de::kBitsSelector, far.sel);
+  }
+  b.mem().write32(h + de::kReserved1, b.rig().host.config().vram_tag);
   BlitBoard::Call c{s.header, {}, {}, b.drawmode(2, 0, 0)};
   c.w = 4;
   c.h = 2;
@@ -98,6 +151,7 @@ TEST(Refusals, AsTheEntriesAnswer) {
   Surface dst = b.make(Kind::Bitmap, 8, 8, 16);
   Surface mono = b.make(Kind::Bitmap, 8, 8, 1);
   Surface other = b.make(Kind::Bitmap, 8, 8, 8);
+  Surface four = b.make(Kind::Bitmap, 8, 8, 4);
   const sim::FarPtr16 dm = b.drawmode(2, 0, 0);
   RefBrush solid;
   solid.flags = 1;
@@ -127,6 +181,9 @@ TEST(Refusals, AsTheEntriesAnswer) {
       {"empty pattern", 10, {dst.header, {}, {}, dm, 9, 0, 0, 0, 4, 4, 0xF0}, 1},
       {"no source first", 11, {dst.header, {}, {}, dm, 0, 0, 0, 0, 0, 0, 0xB8}, 0},
       {"source and no brush", 11, {dst.header, dst.header, {}, dm, 0, 0, 0, 0, 4, 4, 0xB8}, 0},
+      {"no brush before the source's depth", 11, {dst.header, four.header, {}, dm, 0, 0, 0, 0, 4, 4, 0xB8}, 0},
+      {"source depth after the brush", 11, {dst.header, four.header, brush, dm, 0, 0, 0, 0, 4, 4, 0xB8},
+       kDeclined},
       {"source and hollow", 11,
        {dst.header, dst.header, b.brush(hollow).ptr, dm, 0, 0, 0, 0, 4, 4, 0xB8}, 0},
       {"slot 8 no-op", 8, {dst.header, {}, {}, dm, 0, 0, 0, 0, 4, 4, 0xAA}, 1},
@@ -202,7 +259,7 @@ TEST(SwBitBltSrc, NoSourceByteOutsideTheNeededOnesIsRead) {
   const uint16_t bits_sel = b.m().desc.allocate({.base = at + 0xFFF, .limit = 0});
   b.mem().write8(at + 0xFFF, 0x1F);
   Surface hdr = b.make(Kind::Bitmap, 8, 1, 1);
-  const uint32_t h = b.m().desc.linear(hdr.header);
+  const uint32_t h = b.m().desc.linear(hdr.header, 0, sim::Access::Read);
   b.mem().write16(h + bm::kWidthBytes, 1);
   b.mem().write32(h + bm::kBits, sim::FarPtr16{0, bits_sel}.dword());
   Surface mono = b.make(Kind::Bitmap, 8, 1, 1);
@@ -253,6 +310,15 @@ TEST(SwBitBltPat, BrushAlignmentAndMonochromeModes) {
   t.drawmode = b.drawmode(2, 0x1234, 0);
   ASSERT_EQ(b.blt(10, t), 1u);
   EXPECT_EQ(b.get(s, 0, 0), 0x1234u);
+  // Both colours bkColor: the 1 bits are left and the 0 bits still get the brush's +0x0A.
+  hatch.bg = 0x1234;
+  t.brush = b.brush(hatch).ptr;
+  t.drawmode = b.drawmode(1, 0x1234, 0);
+  for (int x = 0; x < 8; ++x) b.put(s, x, 0, 0x0001);
+  ASSERT_EQ(b.blt(10, t), 1u);
+  EXPECT_EQ(b.get(s, 0, 0), 0x0001u);
+  EXPECT_EQ(b.get(s, 7, 0), 0x1234u);
+  t.brush = hb;
   // PATINVERT under TRANSPARENT leaves a pixel whose result would be bkColor.
   b.put(s, 0, 0, 0x1234 ^ 0x0042);
   t.drawmode = b.drawmode(1, 0x0042, 0);
@@ -513,6 +579,67 @@ TEST(Translate, ScreenPixelsOfTheEightBitBuild) {
     EXPECT_EQ(b.mem().read8(mono.line(0)), 0x20) << (src == &screen ? "screen" : "device");
     EXPECT_EQ(b.mem().read8(hsb + 0x58), 1);
   }
+}
+
+// What a run holds in the simulated machine: selectors, regions, host blocks.
+struct Held {
+  size_t selectors, regions, blocks;
+  friend bool operator==(const Held&, const Held&) = default;
+  friend std::ostream& operator<<(std::ostream& o, const Held& h) {
+    return o << h.selectors << " selectors, " << h.regions << " regions, " << h.blocks << " blocks";
+  }
+};
+
+TEST(RepeatedCalls, HoldNothingMoreInTheMachine) {
+  // Every BitBlt entry, a read-back, a temporary 1-bit copy, the offscreen slots and export
+  // function 4, called again and again with the host's records made and given back per call.
+  BlitBoard b(16);
+  sim::HostDriver& host = b.rig().host;
+  const Surface m = b.make(Kind::Bitmap, 16, 16, 16);
+  const Surface mono = b.make(Kind::Bitmap, 16, 16, 1);
+  const Surface screen = b.screen();
+  RefBrush solid;
+  solid.flags = 1;
+  const sim::FarPtr16 brush = b.brush(solid).ptr;
+  const sim::HostMemory::Block lines = host.heap().alloc_block(16);
+  b.mem().write16(lines.linear + 6, 200);
+  host.call_dword(16, sim::FarPtr16{0, lines.selector}.dword());
+  const sim::DeviceBitmap dev = sim::make_device_bitmap(host, 32, 32);
+  auto held = [&] {
+    return Held{b.m().desc.allocated(), b.mem().regions().size(), host.heap().live_blocks()};
+  };
+  auto round = [&] {
+    const sim::FarPtr16 dm = b.drawmode(2, 0, 0);
+    const struct {
+      int slot;
+      sim::FarPtr16 dest, src, brush;
+      uint8_t rop;
+    } calls[] = {{8, m.header, {}, {}, 0x55},           {9, m.header, screen.header, {}, 0xCC},
+                 {10, m.header, {}, brush, 0xF0},       {11, m.header, m.header, brush, 0xB8},
+                 {32, mono.header, screen.header, {}, 0xCC}, {4, screen.header, {}, {}, 0x55},
+                 {5, screen.header, m.header, {}, 0xCC}, {6, screen.header, {}, brush, 0xF0},
+                 {7, screen.header, m.header, brush, 0xB8}};
+    for (const auto& c : calls) {
+      BlitBoard::Call call{c.dest, c.src, c.brush, dm};
+      call.w = call.h = 8;
+      call.rop = c.rop;
+      EXPECT_EQ(b.blt(c.slot, call), 1u) << c.slot;
+    }
+    EXPECT_EQ(host.call_dword(18, dev.header), 1u);
+    EXPECT_EQ(host.call_dword(19, dev.header), 1u);
+    const sim::HostMemory::Block rec = host.heap().alloc_block(24);
+    sim::Regs r;
+    r.record_selector = rec.selector;
+    host.call_export(4, r);
+    host.heap().free_block(rec.handle);
+    host.heap().free_selector(dm.sel);
+    b.rig().fifo.log().clear();
+  };
+  round();
+  const Held first = held();
+  for (int i = 0; i < 100; ++i) round();
+  EXPECT_EQ(held(), first);
+  EXPECT_TRUE(host.problems().empty());
 }
 
 }  // namespace

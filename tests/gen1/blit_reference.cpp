@@ -217,6 +217,13 @@ uint32_t RefBlit(int bits, RefImage& dst, const RefCall& c) {
       use_pat && cp.kind == ColourPattern::Mono && !cp.opaque &&
       (c.slot == 10 ? (c.bk_mode & 3) == 1 : (c.bk_mode & 3) != 2);
   const bool transparent_blt = use_src && (c.bk_mode & 4);
+  // Slot 10's PATCOPY under a transparent monochrome brush: where the 1 bits' colour is bkColor
+  // the 1 bits are left, else where the 0 bits' colour is, the 0 bits; otherwise all are drawn.
+  int leave_bit = -1;
+  if (mono_transparent && c.slot == 10 && code == 0xF0) {
+    if ((cp.fg & all) == (c.bk & mask)) leave_bit = 1;
+    else if ((cp.bg & all) == (c.bk & mask)) leave_bit = 0;
+  }
   const uint32_t one = c.bk & (c.slot == 9 ? (bits == 16 ? 0xFFFF : mask) : mask);
   const uint32_t zero = c.text & (c.slot == 9 ? (bits == 16 ? 0xFFFF : mask) : mask);
   for (int y = 0; y < h; ++y)
@@ -246,6 +253,10 @@ uint32_t RefBlit(int bits, RefImage& dst, const RefCall& c) {
       const bool pattern_in_source = ReadsP(code) && !ReadsS(code);
       const uint32_t r =
           (pattern_in_source ? Rop3Bits(code, d, s_op, 0) : Rop3Bits(code, d, p_op, s_op)) & all;
+      if (leave_bit >= 0) {
+        if (int((cp.rows[(dy + y) & 7] >> (7 - ((dx + x) & 7))) & 1) != leave_bit) d = r;
+        continue;
+      }
       if (mono_transparent && r == (c.bk & mask)) continue;
       d = r;
     }

@@ -150,7 +150,7 @@ TEST_P(DibTransfer, RefusedAndUnusableCallsDrawNothing) {
   c.lines = 10;
   auto with_header = [&](auto edit) {
     const sim::FarPtr16 info = Place(b, good).info;
-    edit(b.m().desc.linear(info, 40));
+    edit(b.m().desc.linear(info, 40, sim::Access::Read));
     PlacedDib q = p;
     q.info = info;
     return SetDIBits(b, good, q, c);

@@ -32,7 +32,7 @@ TEST(OffscreenClip, NoClipResetWhenTheHeapStaysDisabled) {
 
 TEST(OffscreenClip, EveryBuildHasSlots16To20) {
   auto check = [](auto& rig, auto& core) {
-    EXPECT_EQ(rig.host.call_dword(18, 0), 0xFFFFFFFFu);  // nothing before set-up
+    EXPECT_EQ(rig.host.call_dword(18, 0), 0u);  // nothing placed before set-up
     rig.host.setup();
     EXPECT_EQ(rig.host.notify(5), 5u);
     EXPECT_EQ(rig.host.call_dword(18, 0), 0u);

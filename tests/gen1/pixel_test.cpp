@@ -25,7 +25,7 @@ uint32_t Pixel(BlitBoard& b, int slot, const Surface& s, int x, int y, uint32_t 
   sim::FarPtr16 dm;
   if (rop2) {
     dm = b.drawmode(2, 0, 0);
-    b.mem().write16(b.m().desc.linear(dm, 2), uint16_t(rop2));
+    b.mem().write16(b.m().desc.linear(dm, 2, sim::Access::Read), uint16_t(rop2));
   }
   sim::FrameArgs f;
   f.ptr(s.header).sw(int16_t(x)).sw(int16_t(y)).d(colour).ptr(dm);
@@ -167,7 +167,7 @@ TEST_P(PixelScan, TheWorkedEdgeCases) {
   ExpectChipDefaults(b);
   // Memory bitmaps whose bits are in video memory, and other depths, are refused.
   const Surface dib = b.make(Kind::DibTop, 8, 2, bits);
-  const uint32_t h = b.m().desc.linear(dib.header, core::dibengine::kSize);
+  const uint32_t h = b.m().desc.linear(dib.header, core::dibengine::kSize, sim::Access::Read);
   b.mem().write16(h + core::dibengine::kFlags, 0x8000);
   EXPECT_EQ(Pixel(b, 38, dib, 0, 0), kNone);
   EXPECT_EQ(ScanLR(b, 35, dib, 0, 0, 0, 1), kNone);

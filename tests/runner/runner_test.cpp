@@ -70,7 +70,7 @@ TEST(Runner, EveryResultIsLabelledAndTheRunEndsWithASummary) {
   Outcome r = run(
       "screen width=640 height=480 pitch=2048\n"
       "device-bitmap a 100 20\n"
-      "offscreen-place a\n"        // before set-up: the host's
+      "offscreen-place a\n"        // before set-up: nothing is placed
       "setup\n"
       "offscreen-place a\n"        // no heap yet
       "offscreen-init 400\n"       // not above the 480 lines reported
@@ -81,7 +81,7 @@ TEST(Runner, EveryResultIsLabelledAndTheRunEndsWithASummary) {
       "export 9\n");
   ASSERT_EQ(r.rc, 0) << r.err;
   for (const char* want : {
-           "line 3: offscreen-place a -> 0xFFFFFFFF left to the host\n",
+           "line 3: offscreen-place a -> 0x00000000 refused: the engine is not set up (setup)\n",
            "line 4: setup -> 0x00000001 served\n",
            "line 5: offscreen-place a -> 0x00000000 refused: the offscreen heap is not built (offscreen-init)\n",
            "line 6: offscreen-init -> 0xFFFFFFFF refused: the offscreen heap stays disabled",
@@ -89,7 +89,7 @@ TEST(Runner, EveryResultIsLabelledAndTheRunEndsWithASummary) {
            "line 8: offscreen-place a -> 0x00000001 served\n",
            "line 10: offscreen-place small -> 0x00000000 refused: bitmaps of at most 16 x 16 pixels stay in host memory\n",
            "line 11: export 9 -> 0x00000000 refused: not a function of KZVD_PM_API\n",
-           "summary: 8 calls, 3 served, 4 refused, 1 left to the host\n",
+           "summary: 8 calls, 3 served, 5 refused, 0 left to the host\n",
        })
     EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
 }
@@ -122,12 +122,12 @@ TEST(Runner, FileNamesWithBlanksAreQuoted) {
 }
 
 TEST(Runner, OffscreenCallsReachSlots16To20) {
-  // Before set-up the slots are left to the host; after it the heap is disabled until slot 16:
-  // nothing is placed, and every other call answers.
+  // Before set-up nothing is placed; after it the heap is disabled until slot 16: nothing is
+  // placed, and every other call answers.
   Outcome r = run(
       "screen width=640 height=480 pitch=2048\n"
       "device-bitmap a 100 20 fill=7\n"
-      "offscreen-place a\nexpect 0xFFFFFFFF\n"
+      "offscreen-place a\nexpect 0\n"
       "setup\n"
       "offscreen-place a\nexpect 0\n"
       "offscreen-free a\nexpect 1\n"

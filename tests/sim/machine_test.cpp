@@ -56,10 +56,53 @@ TEST(Descriptors, QueriesAndChecks) {
   EXPECT_FALSE(t.writable(ro));
   EXPECT_TRUE(t.covers(s, 0xFC, 4));
   EXPECT_FALSE(t.covers(s, 0xFD, 4));
-  EXPECT_EQ(t.linear(s, 0x10, 4), 0x5010u);
-  EXPECT_THROW(t.linear(s, 0xFD, 4), Fault);
-  EXPECT_THROW(t.linear(0, 0), Fault);
+  EXPECT_EQ(t.linear(s, 0x10, 4, Access::Read), 0x5010u);
+  EXPECT_THROW(t.linear(s, 0xFD, 4, Access::Read), Fault);
+  EXPECT_THROW(t.linear(0, 0, 0, Access::Read), Fault);
   EXPECT_EQ(FarPtr16::from_dword(0x12345678).sel, 0x1234);
+}
+
+TEST(Descriptors, RightsAreEnforcedByEveryTranslation) {
+  DescriptorTable t;
+  const uint16_t data = t.allocate({.base = 0x5000, .limit = 0xFF});
+  const uint16_t ro = t.allocate({.base = 0x5000, .limit = 0xFF, .writable = false});
+  const uint16_t code = t.allocate({.base = 0x5000, .limit = 0xFF, .code = true});
+  const uint16_t exec_only = t.allocate({.base = 0x5000, .limit = 0xFF, .code = true, .readable = false});
+  struct Case {
+    uint16_t sel;
+    Access access;
+    bool allowed;
+  } cases[] = {
+      {data, Access::Read, true},       {data, Access::Write, true},    {data, Access::Execute, false},
+      {ro, Access::Read, true},         {ro, Access::Write, false},     {ro, Access::Execute, false},
+      {code, Access::Read, true},       {code, Access::Write, false},   {code, Access::Execute, true},
+      {exec_only, Access::Read, false}, {exec_only, Access::Write, false}, {exec_only, Access::Execute, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t.allows(c.sel, c.access), c.allowed) << std::hex << c.sel << " " << to_string(c.access);
+    EXPECT_EQ(t.reaches(c.sel, 0x10, 4, c.access), c.allowed);
+    if (c.allowed) EXPECT_EQ(t.linear(c.sel, 0x10, 4, c.access), 0x5010u);
+    else EXPECT_THROW(t.linear(c.sel, 0x10, 4, c.access), Fault);
+  }
+  EXPECT_FALSE(t.writable(code));
+  EXPECT_FALSE(t.readable(exec_only));
+}
+
+TEST(Descriptors, AFullTableFailsAtOnce) {
+  DescriptorTable t;
+  uint16_t last = 0;
+  for (size_t i = 0; i < DescriptorTable::kCapacity; ++i) last = t.allocate({});
+  EXPECT_EQ(t.allocated(), DescriptorTable::kCapacity);
+  try {
+    t.allocate({});
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& e) {
+    EXPECT_NE(std::string(e.what()).find("descriptor table is full"), std::string::npos);
+  }
+  // A selector given back is there to be taken again.
+  t.release(last);
+  EXPECT_EQ(t.allocated(), DescriptorTable::kCapacity - 1);
+  EXPECT_EQ(t.allocate({}), last);
 }
 
 TEST(Machine, SixteenBitStackWrapsWithinItsSegment) {
@@ -93,6 +136,9 @@ TEST(Machine, FarCallChecksWhereControlComesBack) {
   EXPECT_THROW(m.call_far32(r, cs, 0x30, 0x77, 0x1234), Fault);  // no code there
   uint16_t data = m.desc.allocate({.base = 0x40000, .limit = 0xFFFF});
   EXPECT_THROW(m.call_far32(r, data, 0x10, 0x77, 0x1234), Fault);  // not a code segment
+  // A push through a read-only stack segment faults.
+  r.ss = m.desc.allocate({.base = 0x20000, .limit = 0xFFF, .writable = false, .big = true});
+  EXPECT_THROW(m.call_far32(r, cs, 0x10, 0x77, 0x1234), Fault);
 }
 
 TEST(Machine, SpinBoundTurnsAHangIntoAFault) {

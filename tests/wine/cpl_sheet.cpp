@@ -2,10 +2,12 @@
 // its class object for the property-sheet extension through DllGetClassObject, lets it add its
 // pages and shows them in a property sheet until the sheet is closed. It prints each step.
 //
-//   cpl_sheet DLL                 the extension as it is: its escapes go to the display driver
-//   cpl_sheet DLL --driver-standin
-//       the extension's escape 0x80DE calls (and only those) go to a scripted stand-in of its
-//       display driver: KZ_ESCAPE_SCRIPT names the script, KZ_ESCAPE_LOG the log of the calls.
+//   cpl_sheet DLL [OPTION]...      the extension as it is: its escapes go to the display driver
+//     --driver-standin  the extension's escape 0x80DE calls (and only those) go to a scripted
+//                       stand-in of its display driver: KZ_ESCAPE_SCRIPT names the script,
+//                       KZ_ESCAPE_LOG the log of the calls
+//     --apply           the sheet has an Apply button (the Display control panel's has one)
+//     --refuse N        the sheet refuses the page offered N-th (from 0)
 //
 // The script, one command a line (unlisted commands answer 0):
 //   IC <result>                  QR <current rate> <rate>...      MS <result>
@@ -17,6 +19,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -154,8 +157,20 @@ bool PatchImport(HMODULE module, const char* library, const char* name, void* re
   return false;
 }
 
-BOOL CALLBACK AddPage(HPROPSHEETPAGE page, LPARAM pages) {
-  reinterpret_cast<std::vector<HPROPSHEETPAGE>*>(pages)->push_back(page);
+// The pages the sheet took, and the offer it refuses.
+struct Offers {
+  std::vector<HPROPSHEETPAGE> pages;
+  int offered = 0;
+  int refuse = -1;
+};
+
+BOOL CALLBACK AddPage(HPROPSHEETPAGE page, LPARAM argument) {
+  auto* offers = reinterpret_cast<Offers*>(argument);
+  if (offers->offered++ == offers->refuse) {
+    Say("refused page %d\n", offers->refuse);
+    return FALSE;
+  }
+  offers->pages.push_back(page);
   return TRUE;
 }
 
@@ -177,7 +192,20 @@ void PrintTabs(HWND sheet) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  bool standin = argc > 2 && std::strcmp(argv[2], "--driver-standin") == 0;
+  bool standin = false, apply = false;
+  Offers offers;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--driver-standin") == 0) {
+      standin = true;
+    } else if (std::strcmp(argv[i], "--apply") == 0) {
+      apply = true;
+    } else if (std::strcmp(argv[i], "--refuse") == 0 && i + 1 < argc) {
+      offers.refuse = std::atoi(argv[++i]);
+    } else {
+      Say("unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
   InitCommonControls();
   HMODULE library = LoadLibraryA(argv[1]);
   if (!library) {
@@ -216,15 +244,15 @@ int main(int argc, char** argv) {
   Say("CreateInstance = 0x%08lX\n",
       factory->CreateInstance(nullptr, kIShellPropSheetExt, reinterpret_cast<void**>(&extension)));
   if (!extension) return 1;
-  std::vector<HPROPSHEETPAGE> pages;
-  Say("AddPages = 0x%08lX\n", extension->AddPages(AddPage, LPARAM(&pages)));
+  std::vector<HPROPSHEETPAGE>& pages = offers.pages;
+  Say("AddPages = 0x%08lX\n", extension->AddPages(AddPage, LPARAM(&offers)));
   Say("pages %u\n", unsigned(pages.size()));
   Say("hidden window %s\n", FindWindowA("MyClass", "SortDemo Sample Application") ? "yes" : "no");
 
   if (!pages.empty()) {
     PROPSHEETHEADERA header{};
     header.dwSize = PROPSHEETHEADERA_V1_SIZE;
-    header.dwFlags = PSH_MODELESS | PSH_NOAPPLYNOW;
+    header.dwFlags = PSH_MODELESS | (apply ? 0 : PSH_NOAPPLYNOW);
     header.pszCaption = "Display Properties";
     header.nPages = UINT(pages.size());
     header.phpage = pages.data();

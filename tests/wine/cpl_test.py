@@ -3,12 +3,14 @@ Wine's display driver, which knows no escape 0x80DE, the extension offers no pag
 scripted stand-in for those escapes its three pages appear in a property sheet, with real
 dialogs and controls, and what they do reaches the stand-in and the registry."""
 
+import contextlib
 import os
 import shutil
 import subprocess
 import unittest
 
-from wine_harness import DELIVERY, TOOLS, WineTest, poll, reg_text, windows_path
+import wine_session
+from wine_harness import DELIVERY, TOOLS, Session, WineTest, poll, reg_text, windows_path
 
 SHEET = "Display Properties"
 SYSTEM = r"C:\windows\system32"
@@ -16,6 +18,8 @@ DISPLAY_SETTINGS = r"HKCC\Display\Settings"
 PRODUCT_KEY = r"HKLM\Software\Korvane Semiconductor\Quillon 95"
 DRIVER_KEY = r"HKLM\Software\Korvane Semiconductor\Driver"
 PSM_SETCURSEL = 0x400 + 101
+APPLY = "#12321"  # the sheet's Apply button
+WM_SYSCOMMAND, SC_CLOSE = 0x112, 0xF060  # the title bar's close button
 
 # What the stand-in driver reports: rates 60, 72 and 75 with 72 set, 64 x 64 KB of memory, BIOS
 # 1.2.3 build 4, the device 0x3B45 with the 3D add-in, the composite TV output on, NTSC.
@@ -38,9 +42,31 @@ def keys(text):
     return text.replace("HKLM", "HKEY_LOCAL_MACHINE").replace("HKCC", "HKEY_CURRENT_CONFIG")
 
 
+@contextlib.contextmanager
+def session_of_depth(depth):
+    """A Wine session of its own on an X screen of `depth` bits a pixel, while the block runs."""
+    saved = {name: os.environ.get(name) for name in ("KZ_WINE_SESSION", "KZ_WINE_DEPTH")}
+    os.environ["KZ_WINE_SESSION"] = wine_session.session_dir() + f"-{depth}-bit"
+    os.environ["KZ_WINE_DEPTH"] = str(depth)
+    try:
+        wine_session.start()
+        yield
+    finally:
+        wine_session.stop()
+        for name, value in saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+
+
 class Extension(WineTest):
     def setUp(self):
         super().setUp()
+        self.prepare()
+
+    def prepare(self):
+        """The extension, the version stand-ins and the settings in the session's prefix."""
         w = self.wine
         system = os.path.join(w.drive_c, "windows", "system32")
         shutil.copy(os.path.join(DELIVERY, "QVRXCPL.dll"), system)
@@ -58,8 +84,8 @@ class Extension(WineTest):
         self.output = os.path.join(w.work, "sheet.out")
         self.escape_log = os.path.join(w.work, "escapes.log")
 
-    def open_sheet(self, standin):
-        args = [SYSTEM + r"\QVRXCPL.dll"] + (["--driver-standin"] if standin else [])
+    def open_sheet(self, standin, options=()):
+        args = [SYSTEM + r"\QVRXCPL.dll", *(["--driver-standin"] if standin else []), *options]
         env = {}
         if standin:
             script = os.path.join(self.wine.work, "escapes.txt")
@@ -68,9 +94,12 @@ class Extension(WineTest):
             env = {"KZ_ESCAPE_SCRIPT": windows_path(script),
                    "KZ_ESCAPE_LOG": windows_path(self.escape_log)}
         with open(self.output, "wb") as out:
-            return subprocess.Popen(["wine", os.path.join(TOOLS, "cpl_sheet.exe"), *args],
-                                    env=dict(self.wine.env, **env), stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=subprocess.DEVNULL)
+            harness = subprocess.Popen(["wine", os.path.join(TOOLS, "cpl_sheet.exe"), *args],
+                                       env=dict(self.wine.env, **env), stdin=subprocess.DEVNULL,
+                                       stdout=out, stderr=subprocess.DEVNULL)
+        # A test that fails half-way leaves no sheet behind for the next one.
+        self.addCleanup(lambda: harness.poll() is None and harness.kill())
+        return harness
 
     def said(self):
         with open(self.output, "rb") as f:
@@ -81,6 +110,30 @@ class Extension(WineTest):
             return []
         with open(self.escape_log) as f:
             return f.read().splitlines()
+
+    def controls(self, title):
+        """{control id: child window} of the visible child windows of `title`."""
+        return {c.id: c for c in self.wine.window(title)[1] if c.visible}
+
+    def shown(self, standin=True, options=()):
+        """The sheet, opened and up."""
+        harness = self.open_sheet(standin, options)
+        self.wine.wait(SHEET)
+        self.assertTrue(poll(lambda: "sheet shown" in self.said()))
+        return harness
+
+    def to_page(self, index, control):
+        """Makes the sheet's page `index` current and waits until its `control` shows."""
+        self.wine.probe("post", SHEET, str(PSM_SETCURSEL), str(index), "0")
+        self.assertTrue(poll(lambda: control in self.controls(SHEET)))
+
+    def escapes_after(self, mark, expected, seconds=10):
+        """Whether the escape log, from its entry `mark` on, comes to hold `expected` in order
+        (other entries may come between)."""
+        def holds():
+            it = iter(self.escapes()[mark:])
+            return all(any(e == want for e in it) for want in expected)
+        return poll(holds, seconds)
 
     def texts(self, title, ids):
         """{control id: text} of the visible child windows of `title` with those ids."""
@@ -206,6 +259,207 @@ class Extension(WineTest):
                          ("REG_SZ", "72"))
         self.assertEqual(w.query(DRIVER_KEY + r"\TV Features", "800x600x16"),
                          ("REG_SZ", "1,0,0,0"))
+
+    def test_apply_then_cancel(self):
+        # With the Apply button: the override is stored at once, Apply stores the TV centring
+        # and runs the monitor page's rate step, and Cancel after Apply returns to what Apply
+        # left.
+        w = self.wine
+        harness = self.shown(options=["--apply"])
+        override = (DRIVER_KEY + r"\Override Refresh Rates", "800x600x16")
+        self.to_page(1, 1011)
+        w.press(SHEET, "#1111", closes=False)
+        self.assertTrue(poll(lambda: w.query(*override) == ("REG_SZ", "1")))
+        self.assertTrue(self.controls(SHEET)[1111].checked)
+
+        self.to_page(2, 1176)
+        mark = len(self.escapes())
+        for _ in range(2):
+            w.probe("click", SHEET, "1219", "62", "10")  # the top arrow
+        self.assertTrue(self.escapes_after(mark, ["TW 5 13", "TW 5 15", "TW 5 13", "TW 5 15"]))
+
+        # Apply: the monitor page has no stored rate, stores the selected 72 and, the override
+        # being checked, warns; Cancel there takes the rate back out (no "0", no mode set).
+        mark = len(self.escapes())
+        w.press(SHEET, APPLY, closes=False)
+        w.wait("Monitor Control")
+        box = self.wine.window("Monitor Control")[1]
+        self.assertIn(b"This refresh rate is not recomended by  the monitor's", b"".join(
+            c.text for c in box))
+        w.press("Monitor Control", "Cancel")
+        tv = (DRIVER_KEY + r"\TV Features", "800x600x16")
+        self.assertTrue(poll(lambda: w.query(*tv) == ("REG_SZ", "2,0,0,0")))
+        self.assertTrue(self.escapes_after(mark, ["SC -> 0"]))
+        self.assertIsNone(w.query(DRIVER_KEY + r"\Current Refresh Rates", "800x600x16"))
+        self.assertFalse([e for e in self.escapes()[mark:] if e.startswith("SM")])
+        w.shot(SHEET, "cpl-tv-applied")
+
+        # One more click to the right, then the sheet's Cancel: one strobe back to the left, the
+        # applied counts stored again, the override as it was at opening.
+        mark = len(self.escapes())
+        w.probe("click", SHEET, "1219", "112", "62")
+        self.assertTrue(self.escapes_after(mark, ["TW 5 11", "TW 5 15"]))
+        mark = len(self.escapes())
+        w.press(SHEET, "Cancel")
+        self.assertEqual(self.wine.ended(harness), 0)
+        self.assertTrue(self.escapes_after(mark, ["TW 5 7", "TW 5 15"]))
+        self.assertEqual(w.query(*tv), ("REG_SZ", "2,0,0,0"))
+        self.assertEqual(w.query(*override), ("REG_SZ", ""))
+
+    def test_performance_dialog(self):
+        w = self.wine
+        harness = self.shown()
+        w.press(SHEET, "#1254", closes=False)
+        w.wait("Performance")
+        boxes = self.controls("Performance")
+        self.assertEqual(boxes[1260].text, b"Allow PCI Retries.")
+        self.assertEqual(boxes[1256].text, b"Force all fullscreen 3D modes to 60hz.")
+        self.assertFalse(boxes[1256].checked or boxes[1260].checked)
+        w.shot("Performance", "cpl-performance")
+
+        # Full-screen 3D at 60 Hz is stored at once; PCI retries on OK, with the restart question.
+        w.press("Performance", "#1256", closes=False)
+        at60 = (DRIVER_KEY + r"\Current Refresh Rates", "FullScreen3DOverride")
+        self.assertTrue(poll(lambda: w.query(*at60) == ("REG_SZ", "60")))
+        w.press("Performance", "#1260", closes=False)
+        self.assertTrue(poll(lambda: self.controls("Performance")[1260].checked))
+        self.assertTrue(self.controls("Performance")[1256].checked)
+        w.press("Performance", "#1", closes=False)
+        w.wait("System Settings Change")
+        question = self.wine.window("System Settings Change")[1]
+        self.assertEqual([c.text for c in question if c.cls == b"Static" and c.text],
+                         [b"You must restart your computer before the new settings will take "
+                          b"effect.\n\nDo you want to restart your conputer now?"])
+        self.assertEqual([c.id for c in question if c.cls == b"Button"], [6, 7])  # Yes, No
+        w.shot("System Settings Change", "cpl-restart-question")
+        w.press("System Settings Change", "#7")
+        self.assertTrue(w.gone("Performance"))
+        settings = DRIVER_KEY + r"\HW Acceleration Settings"
+        self.assertEqual(w.query(settings, "EnableFIFOWaits"), ("REG_SZ", "1"))
+        self.assertEqual(w.query(settings, "DisableCacheControl"), ("REG_SZ", "0"))
+
+        # Default clears what is stored at once; Cancel leaves the rest.
+        w.press(SHEET, "#1254", closes=False)
+        w.wait("Performance")
+        self.assertTrue(self.controls("Performance")[1260].checked)
+        w.press("Performance", "#1264", closes=False)
+        self.assertTrue(poll(lambda: w.query(*at60) is None))
+        w.press("Performance", "#2", closes=False)
+        self.assertTrue(w.gone("Performance"))
+        self.assertEqual(w.query(settings, "EnableFIFOWaits"), ("REG_SZ", "1"))
+        w.press(SHEET, "Cancel")
+        self.assertEqual(self.wine.ended(harness), 0)
+
+    def test_tv_switch_and_sharpness(self):
+        w = self.wine
+        harness = self.shown()
+        self.to_page(2, 1176)
+        followers = (1219, 1154, 1156, 1155)
+        for radio, switch, enabled in ((1173, "TC 1", False), (1172, "TC 0", True)):
+            mark = len(self.escapes())
+            w.press(SHEET, f"#{radio}", closes=False)
+            self.assertTrue(self.escapes_after(mark, [switch]))
+            self.assertTrue(poll(lambda: all(self.controls(SHEET)[i].enabled == enabled
+                                             for i in followers)), radio)
+            self.assertTrue(self.controls(SHEET)[radio].checked)
+
+        # The sharpness dialog: composite, register 2 = 1 (High) and register 8 = 0x80 (On).
+        for close in ("esc", "title bar"):
+            w.press(SHEET, "#1154", closes=False)
+            w.wait("Sharpness ")
+            boxes = self.controls("Sharpness ")
+            self.assertTrue(boxes[1190].checked and boxes[1191].checked, close)
+            if close == "esc":
+                w.shot("Sharpness ", "cpl-sharpness")
+            mark = len(self.escapes())
+            w.press("Sharpness ", "#1189", closes=False)  # Low
+            w.press("Sharpness ", "#1192", closes=False)  # enhanced text off
+            self.assertTrue(self.escapes_after(mark, ["TW 2 0", "TW 8 0"]))
+            self.assertTrue(poll(lambda: self.controls("Sharpness ")[1192].checked))
+            mark = len(self.escapes())
+            if close == "esc":
+                w.key("Sharpness ", "esc")
+            else:
+                w.probe("post", "Sharpness ", str(WM_SYSCOMMAND), str(SC_CLOSE), "0")
+            self.assertTrue(w.gone("Sharpness "), close)
+            # Both put the encoder back as it was at opening, as Cancel does.
+            self.assertTrue(self.escapes_after(mark, ["TW 2 1", "TW 8 128"]), close)
+        self.assertIsNone(w.query(DRIVER_KEY + r"\TV Features", "Sharpness"))
+        w.press(SHEET, "Cancel")
+        self.assertEqual(self.wine.ended(harness), 0)
+
+    def test_trackbar_scrolling(self):
+        # Keys on the trackbars scroll them as the user does: each step reaches the encoder.
+        w = self.wine
+        harness = self.shown()
+        self.to_page(2, 1176)
+        w.press(SHEET, "#1156", closes=False)
+        w.wait("Fine Tuning")
+        self.assertTrue(poll(lambda: 1206 in self.controls("Fine Tuning")))
+        for key, write in (("right", "TW 3 13"), ("home", "TW 3 0"), ("end", "TW 3 15"),
+                           ("left", "TW 3 14")):
+            mark = len(self.escapes())
+            w.key("Fine Tuning", key, 1206)
+            self.assertTrue(self.escapes_after(mark, [write]), key)
+        w.shot("Fine Tuning", "cpl-fine-tuning")
+        w.press("Fine Tuning", "#1181")
+        self.assertEqual(w.query(DRIVER_KEY + r"\TV Features", "Fine Tuning"), ("REG_SZ", "E"))
+
+        w.press(SHEET, "#1155", closes=False)
+        w.wait("Contrast")
+        for key, write in (("left", "TW 4 69"), ("end", "TW 4 100"), ("pgup", "TW 4 91")):
+            mark = len(self.escapes())
+            w.key("Contrast", key, 1245)
+            self.assertTrue(self.escapes_after(mark, [write]), key)
+        mark = len(self.escapes())
+        w.press("Contrast", "#1004")  # Cancel: the value at opening
+        self.assertTrue(self.escapes_after(mark, ["TW 4 70"]))
+        self.assertIsNone(w.query(DRIVER_KEY + r"\TV Features", "Contrast"))
+        w.press(SHEET, "Cancel")
+        self.assertEqual(self.wine.ended(harness), 0)
+
+    def test_refused_page(self):
+        # The sheet refuses the second page: the offering ends with E_FAIL, the first page
+        # stays, the third is not offered.
+        harness = self.shown(options=["--refuse", "1"])
+        said = self.said()
+        self.assertEqual(said[said.index("refused page 1") + 1:][:3], [
+            "AddPages = 0x80004005", "pages 1", "hidden window yes"])
+        self.assertEqual([line for line in said if line.startswith("tab ")],
+                         ['tab 0 "Zephron Dash + Solvek"'])
+        self.wine.shot(SHEET, "cpl-refused-page")
+        self.wine.press(SHEET, "Cancel")
+        self.assertEqual(self.wine.ended(harness), 0)
+
+    def test_keyed_pictures_on_a_16_bit_screen(self):
+        # At 16 bits a loaded picture's pixels are not the resource's exact colours: the key
+        # colour must still be transparent, so the corners of the card picture (light grey key)
+        # and of the pad (red key) show the page under them.
+        with session_of_depth(16):
+            self.wine = Session(self.id().split(".")[-1])
+            self.prepare()
+            w = self.wine
+            harness = self.shown()
+            for page, control in ((0, 1001), (1, 1227)):
+                self.to_page(page, 1011 if page else 1254)
+                name = "cpl-16-bit-card" if page == 0 else "cpl-16-bit-monitor"
+                w.shot(SHEET, name)
+                x, y = self.wine_rect(control)
+                at = w.pixels(SHEET)
+                page_colour = at(x - 3, y + 1)  # beside the picture
+                for corner in ((x + 1, y + 1), (x + 2, y + 3)):
+                    self.assertEqual(at(*corner), page_colour, (name, corner))
+                self.assertNotEqual(at(x + 62, y + 22) if page else at(x + 20, y + 20),
+                                    page_colour, name)  # the picture itself was drawn
+            w.press(SHEET, "Cancel")
+            self.assertEqual(w.ended(harness), 0)
+
+    def wine_rect(self, control):
+        """The screen position of a control of the sheet (it need not be visible)."""
+        for c in self.wine.window(SHEET)[1]:
+            if c.id == control:
+                return c.rect[0], c.rect[1]
+        raise AssertionError(f"no control {control}")
 
 
 if __name__ == "__main__":

@@ -5,8 +5,8 @@ import os
 import re
 import unittest
 
-from pe_file import (RT_BITMAP, RT_DIALOG, RT_GROUP_ICON, RT_ICON, PeFile, bitmap_size,
-                     dialog_template, string_table)
+from pe_file import (RT_BITMAP, RT_DIALOG, RT_GROUP_ICON, RT_ICON, RT_STRING, PeFile,
+                     bitmap_size, dialog_template, string_table)
 
 DELIVERY = os.environ.get("KZ_DELIVERY_DIR", "")
 LANG_ENGLISH_US = 0x409
@@ -107,16 +107,25 @@ class Program(unittest.TestCase):
             self.assertEqual(bitmaps[pad], (125, 125))
         self.assertIn((RT_GROUP_ICON, 171, LANG_ENGLISH_US), resources)
 
-        # Both string tables under the same ids; the ids that exist in English only.
+        # Both string tables under the same ids. The loader takes a whole block of 16 ids from
+        # the user's language when that language has it: every English id of a Chinese block
+        # must be there in Chinese (string_table counts an empty entry as missing), and the
+        # English-only ids are in the Chinese table only where their block is.
         english = string_table(resources, LANG_ENGLISH_US)
         chinese = string_table(resources, LANG_CHINESE_TAIWAN)
         self.assertEqual(english[533], "Zephron Dash + Solvek")
         self.assertEqual(english[537], "Monitor Control")
         self.assertEqual(english[613], "TV Features")
         self.assertLessEqual(set(chinese), set(english))
+        chinese_blocks = {n for k, n, lang in resources
+                          if k == RT_STRING and lang == LANG_CHINESE_TAIWAN}
+        missing = {i for i in english if i // 16 + 1 in chinese_blocks and i not in chinese}
+        self.assertEqual(missing, set())
         only_english = ({24, 25, 575, 600, 605, 607, 1268, 1269} | set(range(609, 620)) |
                         set(range(626, 684)))
-        self.assertEqual(set(english) - set(chinese), only_english & set(english))
+        self.assertEqual(set(english) - set(chinese),
+                         {i for i in only_english & set(english)
+                          if i // 16 + 1 not in chinese_blocks})
         self.assertTrue(chinese)
 
     def test_string_tables_hold_the_logic_bytes(self):

@@ -1,10 +1,12 @@
-"""Turns the 24-bit bottom-up BMP files that winprobe writes into PNG files."""
+"""Turns the 24-bit bottom-up BMP files that winprobe writes into PNG files, and reads their
+pixels."""
 
 import struct
 import zlib
 
 
-def bmp_to_png(bmp_path, png_path):
+def bmp_rows(bmp_path):
+    """(width, height, rows): each row from the top as bytes of red, green, blue a pixel."""
     with open(bmp_path, "rb") as f:
         data = f.read()
     offset, = struct.unpack_from("<I", data, 10)
@@ -12,12 +14,22 @@ def bmp_to_png(bmp_path, png_path):
     if bits != 24 or height <= 0:
         raise ValueError(f"{bmp_path}: not a bottom-up 24-bit bitmap")
     stride = (width * 3 + 3) & ~3
-    raw = bytearray()
+    rows = []
     for y in range(height):
         row = data[offset + (height - 1 - y) * stride:][:width * 3]
-        raw.append(0)  # no filter
+        rgb = bytearray()
         for x in range(0, width * 3, 3):
-            raw += bytes((row[x + 2], row[x + 1], row[x]))  # BGR to RGB
+            rgb += bytes((row[x + 2], row[x + 1], row[x]))  # BGR to RGB
+        rows.append(bytes(rgb))
+    return width, height, rows
+
+
+def bmp_to_png(bmp_path, png_path):
+    width, height, rows = bmp_rows(bmp_path)
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)  # no filter
+        raw += row
 
     def chunk(kind, body):
         return (struct.pack(">I", len(body)) + kind + body +

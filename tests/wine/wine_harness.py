@@ -108,8 +108,9 @@ class Session:
         if closes:
             self.probe("closed", handle, "20")
 
-    def key(self, title, key):
-        self.probe("key", title, key)
+    def key(self, title, key, control=None):
+        """Sends a key to the window, or to its child of that id."""
+        self.probe("key", title, key, *([str(control)] if control is not None else []))
 
     def shot(self, title, name):
         """Saves the window's pixels as SCREENSHOTS/name.png."""
@@ -119,6 +120,20 @@ class Session:
         bmp = os.path.join(self.work, name + ".bmp")
         self.probe("shot", title, windows_path(bmp))
         png.bmp_to_png(bmp, os.path.join(SCREENSHOTS, name + ".png"))
+
+    def pixels(self, title):
+        """The window's pixels now: a function from a point in screen coordinates to its
+        (red, green, blue)."""
+        frame, _ = self.window(title)
+        bmp = os.path.join(self.work, "pixels.bmp")
+        self.probe("shot", title, windows_path(bmp))
+        _, _, rows = png.bmp_rows(bmp)
+        left, top = frame.rect[0], frame.rect[1]
+
+        def at(x, y):
+            row = rows[y - top]
+            return tuple(row[3 * (x - left):3 * (x - left) + 3])
+        return at
 
     @staticmethod
     def running(names):

@@ -2,11 +2,12 @@
 
 usage: wine_session.py start|stop|env      (KZ_WINE_SESSION names the session's folder)
 
-start: an X server (Xvfb, on a display number it picks), a fresh Wine prefix with a virtual
-desktop of 1024 x 768 (so that Wine draws the windows' frames and captions itself), and a
-persistent wineserver; the session's settings go to session.json in the folder. stop: ends the
-wineserver and the X server that start began, by their process ids. env: prints the shell's
-export lines of the session's Wine settings, for running programs in it by hand.
+start: an X server (Xvfb, on a display number it picks, of KZ_WINE_DEPTH bits a pixel, 24 when
+unset), a fresh Wine prefix with a virtual desktop of 1024 x 768 (so that Wine draws the
+windows' frames and captions itself), and a persistent wineserver; the session's settings go to
+session.json in the folder. stop: ends the wineserver and the X server that start began, by their
+process ids. env: prints the shell's export lines of the session's Wine settings, for running
+programs in it by hand.
 """
 
 import json
@@ -57,14 +58,23 @@ def start_xvfb():
     read_end, write_end = os.pipe()
     with open(os.path.join(session_dir(), "xvfb.log"), "wb") as log:
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", DESKTOP + "x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             DESKTOP + "x" + os.environ.get("KZ_WINE_DEPTH", "24"),
              "-nolisten", "tcp"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
             start_new_session=True)
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 30)
-    number = os.read(read_end, 32).decode().strip() if ready else ""
+    # The server writes the number and then a line feed, in two writes: the pipe stays open
+    # until the line feed is in, or the server dies of writing into a closed pipe.
+    number = b""
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], 30)
+        chunk = os.read(read_end, 32) if ready else b""
+        if not chunk:
+            break
+        number += chunk
     os.close(read_end)
+    number = number.decode().strip()
     if not number:
         xvfb.kill()
         sys.exit("Xvfb did not start")

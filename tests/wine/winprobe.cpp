@@ -10,7 +10,8 @@
 //   winprobe click TITLE ID X Y      puts the cursor at X,Y in the visible child ID and presses
 //                                    the mouse button there
 //   winprobe post TITLE MESSAGE WPARAM LPARAM   posts a message to the window
-//   winprobe key TITLE esc           sends Esc to the window
+//   winprobe key TITLE KEY [ID]      sends a key (esc, left, right, up, down, home, end, pgup,
+//                                    pgdn) to the window, or to its visible child ID
 //   winprobe shot TITLE FILE         writes the window's pixels to FILE as a 24-bit BMP
 //   winprobe hold desktop            stays on the desktop until ended, so that the desktop
 //                                    stays up between the programs under test
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,16 +161,37 @@ int Click(HWND window, int id, int x, int y) {
   }
   POINT at{x, y};
   ClientToScreen(control, &at);
-  SetCursorPos(at.x, at.y);
+  // Wine keeps the position it was given for a short while, then asks the display again: the
+  // display must have the new position too, or a program that asks later (an owner-drawn
+  // button as it draws) finds the old one. Once the short while is over, the answer here is the
+  // display's.
+  for (int i = 0; i < 20; ++i) {
+    SetCursorPos(at.x, at.y);
+    Sleep(150);
+    POINT now{};
+    if (GetCursorPos(&now) && now.x == at.x && now.y == at.y) break;
+  }
   PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
   PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   return 0;
 }
 
-int Key(HWND window, const std::string& key) {
-  if (key != "esc") return 2;
-  PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1);
-  PostMessageA(window, WM_KEYUP, VK_ESCAPE, LPARAM(0xC0000001));
+int Key(HWND window, const std::string& key, int id) {
+  static const std::pair<const char*, WPARAM> kKeys[] = {
+      {"esc", VK_ESCAPE}, {"left", VK_LEFT}, {"right", VK_RIGHT}, {"up", VK_UP},
+      {"down", VK_DOWN},  {"home", VK_HOME}, {"end", VK_END},     {"pgup", VK_PRIOR},
+      {"pgdn", VK_NEXT}};
+  WPARAM code = 0;
+  for (const auto& [name, vk] : kKeys)
+    if (key == name) code = vk;
+  if (!code) return 2;
+  HWND target = id ? VisibleChild(window, id) : window;
+  if (!target) {
+    std::fprintf(stderr, "no visible control %d\n", id);
+    return 1;
+  }
+  PostMessageA(target, WM_KEYDOWN, code, 1);
+  PostMessageA(target, WM_KEYUP, code, LPARAM(0xC0000001));
   return 0;
 }
 
@@ -248,7 +271,8 @@ int main(int argc, char** argv) {
   }
   if (command == "dump") return Dump(window);
   if (command == "press" && argc == 4) return Press(window, argv[3]);
-  if (command == "key" && argc == 4) return Key(window, argv[3]);
+  if (command == "key" && (argc == 4 || argc == 5))
+    return Key(window, argv[3], argc == 5 ? std::atoi(argv[4]) : 0);
   if (command == "shot" && argc == 4) return Shot(window, argv[3]);
   if (command == "click" && argc == 6)
     return Click(window, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));

@@ -11,6 +11,12 @@ namespace kz::discstart {
 // when the folder is a drive's root ("D:\x.exe" gives "D:\"). None for a name without one.
 std::optional<std::string> FolderOf(std::string_view file_name);
 
+// Whether a name is a full path that leads to the same place whatever the current drive and
+// folder: a drive's root and below ("C:\", "C:\Games") or a UNC name ("\\server\share...").
+// "", "Games", "\Games" (the current drive's root) and "C:Games" (the current folder of drive C)
+// are not.
+bool IsFullPath(std::string_view path);
+
 // folder\name, without doubling a backslash that ends the folder.
 std::string JoinPath(std::string_view folder, std::string_view name);
 

@@ -106,7 +106,8 @@ void Launcher::WriteRunOnce() {
 }
 
 // The game's folder when it is installed: "Installation Path" read as text of at most the
-// buffer's size, up to its first NUL.
+// buffer's size, up to its first NUL. Only a full path counts: an empty or relative one would
+// start a program relative to whatever drive and folder are current.
 std::optional<std::string> Launcher::InstallationPath() {
   KeyChain keys(registry_, kHkeyLocalMachine);
   for (const char* name : kGameKeyPath)
@@ -117,7 +118,9 @@ std::optional<std::string> Launcher::InstallationPath() {
                             reinterpret_cast<uint8_t*>(buffer), &size) != kErrorSuccess ||
       type != kRegSz)
     return std::nullopt;
-  return BoundedText(buffer, std::min<uint32_t>(size, sizeof buffer));
+  std::string path = BoundedText(buffer, std::min<uint32_t>(size, sizeof buffer));
+  if (!IsFullPath(path)) return std::nullopt;
+  return path;
 }
 
 bool Launcher::Ask(const char* question) {

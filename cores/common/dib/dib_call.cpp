@@ -13,7 +13,7 @@ std::optional<DibFrame> ReadDibFrame(sim::Machine& m, const sim::Regs& r) {
   const uint16_t off = uint16_t(r.frame_pointer);
   if (!m.desc.readable(r.frame_selector) || !m.desc.covers(r.frame_selector, off, frame::kSize))
     return std::nullopt;
-  const uint32_t a = m.desc.linear(r.frame_selector, off, frame::kSize);
+  const uint32_t a = m.desc.linear(r.frame_selector, off, frame::kSize, sim::Access::Read);
   auto far = [&](uint32_t o) { return sim::FarPtr16::from_dword(m.mem.read32(a + o)); };
   auto s16 = [&](uint32_t o) { return int32_t(int16_t(m.mem.read16(a + o))); };
   DibFrame f;
@@ -31,7 +31,7 @@ std::optional<DibFrame> ReadDibFrame(sim::Machine& m, const sim::Regs& r) {
 
 std::optional<ClipRect> ReadClipRect(sim::Machine& m, sim::FarPtr16 p) {
   if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, 8)) return std::nullopt;
-  const uint32_t a = m.desc.linear(p, 8);
+  const uint32_t a = m.desc.linear(p, 8, sim::Access::Read);
   auto s16 = [&](uint32_t o) { return int32_t(int16_t(m.mem.read16(a + o))); };
   return ClipRect{s16(0), s16(2), s16(4), s16(6)};
 }
@@ -39,7 +39,7 @@ std::optional<ClipRect> ReadClipRect(sim::Machine& m, sim::FarPtr16 p) {
 std::optional<DibDest> ReadDibDest(sim::Machine& m, sim::FarPtr16 p, uint32_t vram_tag) {
   if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, de::kDeltaScan))
     return std::nullopt;
-  const uint32_t h = m.desc.linear(p, de::kDeltaScan);
+  const uint32_t h = m.desc.linear(p, de::kDeltaScan, sim::Access::Read);
   DibDest d;
   d.tagged = vram_tag && m.mem.read32(h + de::kReserved1) == vram_tag;
   if (!d.tagged) return d;

@@ -23,7 +23,7 @@ uint32_t DibStride(uint32_t bit_count, int64_t width) {
 Early ReadDibHeader(sim::Machine& m, sim::FarPtr16 info, DibHeader& h) {
   if (info.is_null() || !m.desc.readable(info.sel) || !m.desc.covers(info.sel, info.off, 4))
     return 0;
-  const uint32_t a = m.desc.linear(info, 4);
+  const uint32_t a = m.desc.linear(info, 4, sim::Access::Read);
   h.info = info;
   h.linear = a;
   h.size = m.mem.read32(a + kBiSize);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cores/common/host_access.h"
 #include "cores/common/offscreen/offscreen_manager.h"
 #include "cores/common/offscreen/offscreen_node.h"
 #include "cores/common/records/gdi_headers.h"
@@ -48,37 +49,38 @@ Extent rows_extent(int64_t start, int32_t step, int rows, uint32_t row_bytes) {
 
 }  // namespace
 
-void OffscreenManager::install(const AddSlot& add) {
-  add(16, [this](sim::Regs& r) { return heap_init(r, frame_dword(r)); });
-  add(17, [this](sim::Regs& r) { return evict_all(r, frame_dword(r)); });
-  add(18, [this](sim::Regs& r) { return alloc_bitmap(r, frame_dword(r)); });
-  add(19, [this](sim::Regs& r) { return free_bitmap(r, frame_dword(r)); });
-  add(20, [this](sim::Regs& r) { return notify(r, r.frame_pointer); });
+void OffscreenManager::install(CoreGlue& glue) {
+  glue.set_handler(16, [this](sim::Regs& r) { return heap_init(r, frame_dword(r)); });
+  glue.set_handler(17, [this](sim::Regs& r) { return evict_all(r, frame_dword(r)); });
+  glue.set_handler(18, [this](sim::Regs& r) { return alloc_bitmap(r, frame_dword(r)); });
+  glue.set_handler(19, [this](sim::Regs& r) { return free_bitmap(r, frame_dword(r)); });
+  glue.set_handler(20, [this](sim::Regs& r) { return notify(r, r.frame_pointer); });
 }
 
+bool OffscreenManager::engine_ready() const { return engine_ready_ && engine_ready_(); }
+
 uint32_t OffscreenManager::frame_dword(const sim::Regs& r) const {
-  const sim::DescriptorTable& d = glue_.machine().desc;
-  if (!d.covers(r.frame_selector, r.frame_pointer, 4)) return 0;
-  return mem_.read32(d.linear(r.frame_selector, r.frame_pointer, 4));
+  const std::optional<uint32_t> at = Reach(glue_.machine(), r.frame_selector, r.frame_pointer, 4, sim::Access::Read);
+  return at ? mem_.read32(*at) : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reaching headers
 
-std::optional<uint32_t> OffscreenManager::reach_flat(uint32_t linear, uint32_t len) const {
-  if (!linear || !mem_.is_ram(linear, len)) return std::nullopt;
-  return linear;
+std::optional<SegmentRecord> OffscreenManager::reach_header(uint32_t header, bool write) const {
+  const sim::FarPtr16 p = sim::FarPtr16::from_dword(header);
+  if (!p.sel || !Reach(glue_.machine(), p, de::kSize, sim::Access::Read)) return std::nullopt;
+  if (write && !glue_.machine().desc.writable(p.sel)) return std::nullopt;
+  return SegmentRecord(glue_.machine(), p.sel, p.off);
 }
 
-std::optional<uint32_t> OffscreenManager::reach_header(uint32_t header) const {
-  const sim::FarPtr16 p = sim::FarPtr16::from_dword(header);
-  const sim::DescriptorTable& d = glue_.machine().desc;
-  if (!p.sel || !d.covers(p.sel, p.off, de::kSize) || !d.readable(p.sel)) return std::nullopt;
-  return reach_flat(d.linear(p.sel, p.off, de::kSize), de::kSize);
+std::optional<SegmentRecord> OffscreenManager::reach_flat_header(uint32_t linear) const {
+  if (!ReachFlat(glue_.machine(), linear, de::kSize)) return std::nullopt;
+  return SegmentRecord(glue_.machine(), sim::kFlatDataSelector, linear);
 }
 
 // A DIB-engine surface of the screen's depth; `placed`: one that carries the screen's VramTag.
-bool OffscreenManager::is_device_header(const RecordView& h, bool placed) const {
+bool OffscreenManager::is_device_header(const SegmentRecord& h, bool placed) const {
   return h.u16(de::kType) == de::kTypeValue && h.u16(de::kVersion) == de::kVersionValue &&
          h.u8(de::kBitsPixel) == hw().u8(params_.hw.bits_per_pixel) &&
          (!placed || h.u32(de::kReserved1) == hw().u32(params_.hw.vram_tag));
@@ -88,11 +90,11 @@ bool OffscreenManager::is_device_header(const RecordView& h, bool placed) const 
 // Slots
 
 uint32_t OffscreenManager::heap_init(sim::Regs& r, uint32_t record) {
-  const sim::FarPtr16 p = sim::FarPtr16::from_dword(record);
-  const sim::DescriptorTable& d = glue_.machine().desc;
-  uint32_t lines = 0;
-  if (p.sel && d.covers(p.sel, p.off + 6u, 2) && d.readable(p.sel))
-    lines = mem_.read16(d.linear(p.sel, p.off + 6u, 2));
+  // Building the heap writes the command FIFO: nothing is built while the engine is down.
+  if (!engine_ready()) return kNoResult;
+  const std::optional<uint32_t> at =
+      Reach(glue_.machine(), sim::FarPtr16::from_dword(record), 8, sim::Access::Read);
+  const uint32_t lines = at && (record >> 16) ? mem_.read16(*at + 6) : 0;
   const bool more = lines > hw().u16(params_.hw.lines);
   if (more) hw().set_u16(params_.hw.lines, uint16_t(lines));
   build(r, more);
@@ -115,23 +117,15 @@ uint32_t OffscreenManager::evict_all(sim::Regs& r, uint32_t copy) {
 }
 
 // Gives video memory up: every device bitmap is copied back through its 16:16 header pointer, or,
-// when none of those serves, through the flat addresses recorded when it was placed.
+// when that pointer does not serve, through the flat addresses recorded when it was placed.
 void OffscreenManager::give_up(sim::Regs& r) {
   wait_for_chip();
-  uint32_t evicted = 0;
   for (uint32_t a = alloc_head(); a; a = at(a).u32(n::kBack)) {
     const uint32_t owner = at(a).u32(n::kOwner);
     if (!owner) continue;
-    if (owner != kRawBlockTag) evicted += evict_bitmap(r, a, true, false, false);
-    if (evicted) at(a).set_u32(n::kOwner, 0);
-  }
-  if (!evicted) {
-    for (uint32_t a = alloc_head(); a; a = at(a).u32(n::kBack)) {
-      const uint32_t owner = at(a).u32(n::kOwner);
-      if (!owner) continue;
-      if (owner != kRawBlockTag) evict_bitmap(r, a, true, true, false);
-      at(a).set_u32(n::kOwner, 0);
-    }
+    if (owner != kRawBlockTag && !evict_bitmap(r, a, true, false, false))
+      evict_bitmap(r, a, true, true, false);
+    at(a).set_u32(n::kOwner, 0);
   }
   if (glyph_drop_vram_) glyph_drop_vram_();
   reset_nodes();
@@ -140,7 +134,7 @@ void OffscreenManager::give_up(sim::Regs& r) {
 uint32_t OffscreenManager::notify(sim::Regs& r, uint32_t code) {
   if (code == 3) {
     give_up(r);
-  } else if (code == 2) {
+  } else if (code == 2 && engine_ready()) {
     build(r, hw().u16(params_.hw.lines) > hw().u16(params_.hw.visible_height));
     if (glyph_restore_vram_) glyph_restore_vram_();
   }
@@ -148,9 +142,11 @@ uint32_t OffscreenManager::notify(sim::Regs& r, uint32_t code) {
 }
 
 uint32_t OffscreenManager::alloc_bitmap(sim::Regs& r, uint32_t header) {
-  const std::optional<uint32_t> hl = reach_header(header);
-  if (!hl) return 0;
-  const RecordView h = at(*hl);
+  if (!engine_ready()) return 0;
+  // The header is rewritten: it must be reachable for writing.
+  const std::optional<SegmentRecord> found = reach_header(header, true);
+  if (!found) return 0;
+  const SegmentRecord& h = *found;
   const bool descriptor = header == save_descriptor();
   const uint32_t tag = hw().u32(params_.hw.vram_tag);
   if (!is_device_header(h, false)) return 0;
@@ -190,9 +186,12 @@ uint32_t OffscreenManager::alloc_bitmap(sim::Regs& r, uint32_t header) {
 }
 
 uint32_t OffscreenManager::free_bitmap(sim::Regs& r, uint32_t header) {
-  if (const std::optional<uint32_t> hl = reach_header(header);
-      hl && (mem_.read32(*hl + de::kReserved1) & 0x8000))
-    return 1;
+  // A header with bit 15 of deReserved1 set is left alone, unless that value is the tag of a
+  // bitmap placed here (a tag may have bit 15 set).
+  if (const std::optional<SegmentRecord> h = reach_header(header, false)) {
+    const uint32_t reserved1 = h->u32(de::kReserved1);
+    if ((reserved1 & 0x8000) && reserved1 != hw().u32(params_.hw.vram_tag)) return 1;
+  }
   wait_for_chip();
   const uint32_t f = free_node(header);
   if (f && same_owner(at(f).u32(n::kOwner), header)) {
@@ -206,9 +205,9 @@ uint32_t OffscreenManager::free_bitmap(sim::Regs& r, uint32_t header) {
 // Internal operations
 
 uint32_t OffscreenManager::free_node(uint32_t header) {
-  const std::optional<uint32_t> hl = reach_header(header);
-  if (!hl) return 0;
-  const RecordView h = at(*hl);
+  const std::optional<SegmentRecord> found = reach_header(header, false);
+  if (!found) return 0;
+  const SegmentRecord& h = *found;
   if (!is_device_header(h, true)) return 0;
   const uint32_t offset = h.u32(de::kDriverReserved);
   if (!offset || offset > params_.max_offset) return 0;
@@ -225,15 +224,16 @@ uint32_t OffscreenManager::evict_bitmap(sim::Regs& r, uint32_t node, bool copy, 
   const RecordView nd = at(node);
   const uint32_t owner = nd.u32(n::kOwner);
   if (!(owner >> 16) || owner == kRawBlockTag || owner == save_descriptor()) return 0;
-  std::optional<uint32_t> hl;
+  // The header is restored: it must be reachable for writing.
+  std::optional<SegmentRecord> found;
   if (flat) {
-    hl = reach_flat(nd.u32(n::kHeaderFlat), de::kSize);
+    found = reach_flat_header(nd.u32(n::kHeaderFlat));
   } else {
-    hl = reach_header(owner);
-    if (hl && check && !glue_.call_check_bitmap(r, uint16_t(owner >> 16))) return 0;
+    found = reach_header(owner, true);
+    if (found && check && !glue_.call_check_bitmap(r, uint16_t(owner >> 16))) return 0;
   }
-  if (!hl) return 0;
-  const RecordView h = at(*hl);
+  if (!found) return 0;
+  const SegmentRecord& h = *found;
   if (!is_device_header(h, true)) return 0;
   if (copy) copy_back(nd, h, flat);
 
@@ -249,7 +249,7 @@ uint32_t OffscreenManager::evict_bitmap(sim::Regs& r, uint32_t node, bool copy, 
 
 // Copies deHeight rows of the bitmap from its block (the header's current pitch) to its host bits
 // (the saved pitch, which may be negative). Bits that cannot be reached whole are left alone.
-void OffscreenManager::copy_back(const RecordView& nd, const RecordView& h, bool flat) {
+void OffscreenManager::copy_back(const RecordView& nd, const SegmentRecord& h, bool flat) {
   const int rows = h.s16(de::kHeight), width = h.s16(de::kWidth);
   if (rows <= 0 || width <= 0) return;
   const uint32_t row_bytes = uint32_t(width) << params_.shift;
@@ -271,10 +271,9 @@ void OffscreenManager::copy_back(const RecordView& nd, const RecordView& h, bool
     if (!sel && !off) return;
     const sim::DescriptorTable& d = glue_.machine().desc;
     const Extent de_off = rows_extent(off, dst_step, rows, row_bytes);
-    if (de_off.lo < 0 || !d.covers(sel, uint32_t(de_off.lo), uint32_t(de_off.hi - de_off.lo)) ||
-        !d.writable(sel))
+    if (de_off.lo < 0 || !d.reaches(sel, uint32_t(de_off.lo), uint32_t(de_off.hi - de_off.lo), sim::Access::Write))
       return;
-    dst = d.linear(sel, off, 0);
+    dst = d.linear(sel, off, 0, sim::Access::Write);
   }
   const Extent dx = rows_extent(dst, dst_step, rows, row_bytes);
   if (dx.lo < 0 || dx.hi > int64_t(1) << 32 || !mem_.is_ram(uint32_t(dx.lo), uint32_t(dx.hi - dx.lo)))

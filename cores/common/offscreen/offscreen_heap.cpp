@@ -1,5 +1,8 @@
 // The heap's lists: building and clearing them, first fit with split, and giving a block back with
 // the merge of free neighbours.
+#include <algorithm>
+
+#include "cores/common/host_access.h"
 #include "cores/common/offscreen/offscreen_manager.h"
 #include "cores/common/offscreen/offscreen_node.h"
 
@@ -43,8 +46,11 @@ void OffscreenManager::reset_nodes() {
     nd.set_u32(n::kOwner, 0);
   }
   const sim::FarPtr16 d = sim::FarPtr16::from_dword(save_descriptor());
-  if (d.sel && glue_.machine().desc.covers(d.sel, d.off + 0x2Cu, 4))
-    mem_.write32(glue_.machine().desc.linear(d.sel, d.off + 0x2Cu, 4), 0);
+  if (d.sel) {
+    if (const std::optional<uint32_t> at =
+            Reach(glue_.machine(), d.sel, d.off + 0x2Cu, 4, sim::Access::Write))
+      mem_.write32(*at, 0);
+  }
 }
 
 // The heap over the lines below the visible screen, when `condition` holds; disabled otherwise.
@@ -54,17 +60,23 @@ void OffscreenManager::build(sim::Regs& r, bool condition) {
   if (!condition) return;
   if (reset_clip_) reset_clip_();
   RecordView h = hw();
-  const uint32_t line_bytes = uint32_t(h.u16(params_.hw.pixels_per_line)) << params_.shift;
+  const uint64_t line_bytes = uint64_t(h.u16(params_.hw.pixels_per_line)) << params_.shift;
   const uint32_t base = h.u32(params_.hw.vram_base);
-  const uint32_t start = base + align_up(line_bytes * h.u16(params_.hw.visible_height));
-  const uint32_t end = base + line_bytes * h.u16(params_.hw.lines);
+  const uint64_t start = base + ((line_bytes * h.u16(params_.hw.visible_height) + params_.align - 1) &
+                                 ~uint64_t(params_.align - 1));
+  // The host's line count is taken as it comes, but the heap never reaches past the video memory
+  // behind the base, nor to offsets that a placed header cannot carry.
+  uint64_t end = base + line_bytes * h.u16(params_.hw.lines);
+  const sim::Region* vram = mem_.find(base);
+  end = std::min(end, vram && vram->ram ? uint64_t(vram->base) + vram->size : uint64_t(base));
+  end = std::min(end, uint64_t(base) + params_.max_offset);
   if (start >= end) return;
   RecordView first = at(node_address(0));
-  first.set_u32(n::kAddress, start);
-  first.set_u32(n::kSize, end - start);
+  first.set_u32(n::kAddress, uint32_t(start));
+  first.set_u32(n::kSize, uint32_t(end - start));
   first.set_u32(n::kBack, 0);
   first.set_u32(n::kForward, 0);
-  h.set_u32(params_.hw.heap_start, start);
+  h.set_u32(params_.hw.heap_start, uint32_t(start));
   set_head(kFreeHead, node_address(0));
   set_head(kSpareHead, node_address(1));
 }

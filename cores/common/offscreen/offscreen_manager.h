@@ -55,10 +55,12 @@ class OffscreenManager {
     glyph_drop_vram_ = std::move(drop);
     glyph_restore_vram_ = std::move(restore);
   }
-  // Registers slots 16 to 20 through `add` (the generation's registration, which may guard the
-  // slots until the engine is set up).
-  using AddSlot = std::function<void(int slot, CoreGlue::Handler h)>;
-  void install(const AddSlot& add);
+  // Whether the engine is set up. What writes the command FIFO (building the heap: slot 16 and
+  // code 2 of slot 20) and placing bitmaps (slot 18) wait for it; eviction and freeing run
+  // whenever they are called, so no header is left pointing into video memory.
+  void set_engine_ready(std::function<bool()> ready) { engine_ready_ = std::move(ready); }
+  // Registers slots 16 to 20.
+  void install(CoreGlue& glue);
 
   // The slots, their argument decoded.
   uint32_t heap_init(sim::Regs& r, uint32_t record);   // OffscreenHeapInit: -1
@@ -104,12 +106,14 @@ class OffscreenManager {
   void build(sim::Regs& r, bool condition);
   uint32_t take_first_fit(uint32_t size);
 
-  // Header access: the linear address of a header reached through its 16:16 pointer (selector
-  // usable, readable, limit covering the whole header) or through a flat address.
-  std::optional<uint32_t> reach_header(uint32_t header) const;
-  std::optional<uint32_t> reach_flat(uint32_t linear, uint32_t len) const;
-  bool is_device_header(const RecordView& h, bool placed) const;
-  void copy_back(const RecordView& n, const RecordView& h, bool flat);
+  // Header access: a header reached through its 16:16 pointer (selector usable, readable and,
+  // with `write`, writable, its limit covering the whole header, the header in host memory) or
+  // through a flat address under the system's flat data selector.
+  std::optional<SegmentRecord> reach_header(uint32_t header, bool write) const;
+  std::optional<SegmentRecord> reach_flat_header(uint32_t linear) const;
+  bool is_device_header(const SegmentRecord& h, bool placed) const;
+  void copy_back(const RecordView& n, const SegmentRecord& h, bool flat);
+  bool engine_ready() const;
 
   uint32_t frame_dword(const sim::Regs& r) const;
   uint32_t call_own_slot(sim::Regs& r, int slot, uint32_t arg);
@@ -123,6 +127,7 @@ class OffscreenManager {
   }
 
   Hook reset_clip_, chip_wait_, glyph_drop_vram_, glyph_restore_vram_;
+  std::function<bool()> engine_ready_;
   uint32_t state_;
 };
 

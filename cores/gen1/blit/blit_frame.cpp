@@ -1,5 +1,7 @@
 #include "cores/gen1/blit/blit_frame.h"
 
+#include "cores/common/host_access.h"
+#include "cores/common/record_view.h"
 #include "cores/common/records/bitblt_frame.h"
 #include "cores/common/records/drawmode.h"
 
@@ -10,10 +12,11 @@ namespace dm = core::drawmode;
 
 std::optional<BitBltCall> ReadBitBltFrame(sim::Machine& m, const sim::Regs& r) {
   const uint16_t off = uint16_t(r.frame_pointer);
-  if (!m.desc.readable(r.frame_selector) || !m.desc.covers(r.frame_selector, off, bf::kSize))
-    return std::nullopt;
+  const std::optional<uint32_t> at = core::Reach(m, r.frame_selector, off, bf::kSize, sim::Access::Read);
+  if (!at) return std::nullopt;
   BitBltCall c;
-  c.frame = m.desc.linear(r.frame_selector, off, bf::kSize);
+  c.frame = *at;
+  c.frame_ptr = {off, r.frame_selector};
   sim::LinearMemory& mem = m.mem;
   auto s16 = [&](uint32_t o) { return int32_t(int16_t(mem.read16(c.frame + o))); };
   auto far = [&](uint32_t o) { return sim::FarPtr16::from_dword(mem.read32(c.frame + o)); };
@@ -30,15 +33,17 @@ std::optional<BitBltCall> ReadBitBltFrame(sim::Machine& m, const sim::Regs& r) {
 
 void WriteFrameSource(sim::Machine& m, const BitBltCall& call, sim::FarPtr16 src,
                       std::optional<int16_t> sx, int16_t sy) {
-  m.mem.write32(call.frame + bf::kSrcDev, src.dword());
-  if (sx) m.mem.write16(call.frame + bf::kSrcX, uint16_t(*sx));
-  m.mem.write16(call.frame + bf::kSrcY, uint16_t(sy));
+  // The frame lies on the host's stack; the writes go through its selector.
+  const core::SegmentRecord f(m, call.frame_ptr.sel, call.frame_ptr.off);
+  f.set_u32(bf::kSrcDev, src.dword());
+  if (sx) f.set_u16(bf::kSrcX, uint16_t(*sx));
+  f.set_u16(bf::kSrcY, uint16_t(sy));
 }
 
 std::optional<DrawMode> ReadDrawMode(sim::Machine& m, sim::FarPtr16 p) {
-  if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, dm::kSize))
-    return std::nullopt;
-  const uint32_t a = m.desc.linear(p, dm::kSize);
+  const std::optional<uint32_t> at = core::Reach(m, p, dm::kSize, sim::Access::Read);
+  if (p.is_null() || !at) return std::nullopt;
+  const uint32_t a = *at;
   DrawMode d;
   d.bk_mode_word = m.mem.read16(a + dm::kBkMode);
   d.bk_mode = uint8_t(d.bk_mode_word);

@@ -18,6 +18,7 @@ struct BltRect {
 
 struct BitBltCall {
   uint32_t frame = 0;  // linear address of the frame
+  sim::FarPtr16 frame_ptr;  // the frame pointer, for writing the frame
   sim::FarPtr16 draw_mode, brush, src, dest;
   uint32_t src_dword = 0;  // the source field as a dword (a span list's flat address)
   uint8_t rop = 0;         // the ROP3 code: the low byte of the frame's word +0x10

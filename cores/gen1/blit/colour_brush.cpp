@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cores/common/host_access.h"
 #include "cores/common/records/pbrush.h"
 #include "cores/gen1/blit/blit_traits.h"
 
@@ -14,9 +15,9 @@ std::optional<ColourBrush> ReadColourBrush(sim::Machine& m, sim::FarPtr16 brush,
                                            const DrawMode& dm, bool mask_solid) {
   using T = BlitTraits<Bits>;
   const uint32_t size = pb::size(T::kBytes);
-  if (brush.is_null() || !m.desc.readable(brush.sel) || !m.desc.covers(brush.sel, brush.off, size))
-    return std::nullopt;
-  const uint32_t a = m.desc.linear(brush, size);
+  const std::optional<uint32_t> at = core::Reach(m, brush, size, sim::Access::Read);
+  if (brush.is_null() || !at) return std::nullopt;
+  const uint32_t a = *at;
   sim::LinearMemory& mem = m.mem;
   const uint8_t flags = mem.read8(a + pb::kFlags);
   const uint16_t style = mem.read16(a + pb::kStyle);

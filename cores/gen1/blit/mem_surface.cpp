@@ -1,5 +1,6 @@
 #include "cores/gen1/blit/mem_surface.h"
 
+#include "cores/common/host_access.h"
 #include "cores/common/records/gdi_headers.h"
 
 namespace kz::gen1 {
@@ -36,16 +37,16 @@ int32_t MemSurface::lines_before_segment_end(int32_t y, int32_t lines) const {
 }
 
 std::optional<HeaderInfo> ReadHeaderInfo(sim::Machine& m, sim::FarPtr16 header) {
-  if (!m.desc.readable(header.sel) || !m.desc.covers(header.sel, header.off, bm::kSize))
-    return std::nullopt;
-  const uint32_t h = m.desc.linear(header, bm::kSize);
+  const std::optional<uint32_t> at = core::Reach(m, header, bm::kSize, sim::Access::Read);
+  if (!at) return std::nullopt;
+  const uint32_t h = *at;
   HeaderInfo info;
   info.type = m.mem.read16(h + bm::kType);
   info.bits_per_pixel = m.mem.read8(h + bm::kBitsPixel);
   info.width = int16_t(m.mem.read16(h + bm::kWidth));
   info.height = int16_t(m.mem.read16(h + bm::kHeight));
   if (info.dib_engine()) {
-    if (!m.desc.covers(header.sel, header.off, de::kSize)) return std::nullopt;
+    if (!core::Reach(m, header, de::kSize, sim::Access::Read)) return std::nullopt;
     info.reserved1 = m.mem.read32(h + de::kReserved1);
   }
   return info;
@@ -57,7 +58,7 @@ std::optional<MemSurface> ReadMemSurface(sim::Machine& m, sim::FarPtr16 header, 
   if (!info || info->width < 0 || info->height < 0) return std::nullopt;
   const uint32_t bpp = info->bits_per_pixel;
   if (bpp != 1 && bpp != 8 && bpp != 16 && bpp != 32) return std::nullopt;
-  const uint32_t h = m.desc.linear(header, bm::kSize);
+  const uint32_t h = m.desc.linear(header, bm::kSize, sim::Access::Read);
 
   MemSurface s;
   s.width = info->width;
@@ -110,7 +111,9 @@ std::optional<MemSurface> ReadMemSurface(sim::Machine& m, sim::FarPtr16 header, 
   if (extent > 0xFFFFFFFFull || first > 0xFFFFFFFFull) return std::nullopt;
   if (!m.desc.readable(s.selector) || (writable && !m.desc.writable(s.selector)))
     return std::nullopt;
-  if (extent && !m.desc.covers(s.selector, uint32_t(first), uint32_t(extent))) return std::nullopt;
+  // The bits must lie in host memory, not merely within the selector's limit.
+  if (extent && !core::Reach(m, s.selector, uint32_t(first), uint32_t(extent), sim::Access::Read))
+    return std::nullopt;
   const sim::Descriptor* d = m.desc.lookup(s.selector);
   if (!d) return std::nullopt;
   s.base = d->base;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "cores/common/host_access.h"
 #include "cores/common/host_shared_block.h"
 #include "cores/common/records/drawmode.h"
 #include "cores/common/records/pbrush.h"
@@ -52,8 +53,9 @@ PreparedBrush PrepareBrush(BlitEnv& env, sim::FarPtr16 ptr, const DrawMode& mode
   PreparedBrush out;
   sim::Machine& m = env.m();
   const uint32_t size = pb::size(T::kBytes);
-  if (!m.desc.readable(ptr.sel) || !m.desc.covers(ptr.sel, ptr.off, size)) return out.result = 0, out;
-  const uint32_t a = m.desc.linear(ptr, size);
+  const std::optional<uint32_t> at = core::Reach(m, ptr, size, sim::Access::Read);
+  if (!at) return out.result = 0, out;
+  const uint32_t a = *at;
   sim::LinearMemory& mem = m.mem;
   const uint8_t flags = mem.read8(a + pb::kFlags);
   const uint16_t style = mem.read16(a + pb::kStyle);

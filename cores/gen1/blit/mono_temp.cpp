@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "cores/common/host_access.h"
 #include "cores/common/host_shared_block.h"
 #include "cores/common/records/gdi_headers.h"
 #include "cores/gen1/blit/blit_traits.h"
@@ -23,8 +24,9 @@ constexpr uint32_t kDeclined = 0xFFFFFFFF;
 std::optional<MemSurface> BuildTempHeader(BlitEnv& env, int32_t width, int32_t lines) {
   sim::Machine& m = env.m();
   const sim::FarPtr16 hdr = MonoTempHeader(env);
-  if (!m.desc.writable(hdr.sel) || !m.desc.covers(hdr.sel, hdr.off, bm::kSize)) return std::nullopt;
-  const uint32_t h = m.desc.linear(hdr, bm::kSize);
+  const std::optional<uint32_t> at = core::Reach(m, hdr, bm::kSize, sim::Access::Write);
+  if (!at || !m.desc.readable(hdr.sel)) return std::nullopt;
+  const uint32_t h = *at;
   core::RecordView hw = env.hw();
   hw.set_u32(hwinfo::kTempMono, hdr.off);
   hw.set_u16(hwinfo::kTempMono + 4, hdr.sel);

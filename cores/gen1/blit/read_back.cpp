@@ -15,7 +15,7 @@ bool InVideoMemory(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info
 
 ReadBackSource VideoMemorySource(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info) {
   if (info.reserved1 == env.vram_tag()) {
-    const uint32_t h = env.m().desc.linear(src, de::kSize);
+    const uint32_t h = env.m().desc.linear(src, de::kSize, sim::Access::Read);
     return {env.mem().read32(h + de::kDriverReserved), env.mem().read32(h + de::kDeltaScan)};
   }
   return {0, env.hw().u32(hwinfo::kPitch)};

@@ -63,10 +63,12 @@ struct SourcePlan {
 // or leaves the plan.
 template <int Bits>
 std::optional<uint32_t> PlanSource(BlitEnv& env, const BitBltCall& call, BltRect& rc,
-                                   SourcePlan& plan) {
+                                   SourcePlan& plan, bool needs_brush) {
   const std::optional<HeaderInfo> info = ReadHeaderInfo(env.m(), call.src);
   if (!info) return 0;
   if (!ClipToSource(rc, info->width, info->height)) return 1;
+  // Slot 11 tests the brush after the clipping and before the source's kind.
+  if (needs_brush && call.brush.is_null()) return 0;
   if (InVideoMemory(env, call.src, *info)) {
     plan.kind = SourcePlan::Screen;
     plan.read_back = VideoMemorySource(env, call.src, *info);
@@ -230,7 +232,8 @@ uint32_t SwBitBltDst(BlitEnv& env) {
 namespace {
 
 // The common opening of slots 9 and 11: destination, drawing mode, clipping to destination and
-// source, and the source's kind (slot 11 tests the source pointer before anything else).
+// source, and the source's kind (slot 11 tests the source pointer before anything else, and the
+// brush pointer before the source's kind).
 template <int Bits>
 struct SourceCall {
   Destination<Bits> d;
@@ -256,7 +259,7 @@ void OpenSourceCall(BlitEnv& env, bool source_first, SourceCall<Bits>& sc) {
   if (!ClipToDestination(sc.rc, sc.d.surface->width, sc.d.surface->height, true))
     return void(sc.result = 1);
   if (call.src.is_null()) return void(sc.result = 0);
-  if (std::optional<uint32_t> res = PlanSource<Bits>(env, call, sc.rc, sc.plan))
+  if (std::optional<uint32_t> res = PlanSource<Bits>(env, call, sc.rc, sc.plan, source_first))
     return void(sc.result = res);
 }
 
@@ -338,10 +341,23 @@ uint32_t SwBitBltPat(BlitEnv& env) {
   RowPainter<Bits> painter = brush->kind == BrushKind::Solid && call.rop == 0xF0
                                  ? RowPainter<Bits>::Fill(env, brush->solid)
                                  : RowPainter<Bits>::Rop(env, call.rop);
+  // A transparent monochrome brush. PATCOPY: where the 1 bits' colour is the background, the
+  // pixels of the 1 bits are left (and the 0 bits drawn, even when their colour is the background
+  // too); otherwise where the 0 bits' colour is, those are left; otherwise every pixel is drawn.
+  // Every other code leaves the pixels whose result is the background.
+  int leave_bit = -1;
   if (brush->kind == BrushKind::Mono && !brush->force_opaque &&
       (mode->bk_mode & 3) == dm::kTransparent) {
-    painter.skip_background_result = true;
-    painter.background = mode->bk_color & T::kPixelMask;
+    using Pixel = typename T::Pixel;
+    const Pixel bk = Pixel(mode->bk_color & T::kPixelMask);
+    if (call.rop != 0xF0) {
+      painter.skip_background_result = true;
+      painter.background = bk;
+    } else if (Pixel(brush->fg) == bk) {
+      leave_bit = 1;
+    } else if (Pixel(brush->bg) == bk) {
+      leave_bit = 0;
+    }
   }
   // The pattern goes into the source operand, where the pattern-and-destination codes read it.
   // A fill needs no pattern rows; a span list from Output lays the pattern out over the whole
@@ -350,8 +366,14 @@ uint32_t SwBitBltPat(BlitEnv& env) {
   std::optional<PatternRows<Bits>> pattern;
   if (!painter.fill) pattern.emplace(env.st, *brush, spans ? 0 : rc.dx, spans ? dst.width : rc.dx + rc.w);
   auto row = [&](int32_t x0, int32_t x1, int32_t y) {
+    uint8_t* leave = nullptr;
+    if (leave_bit >= 0) {
+      leave = env.st.row(BlitState::kFlags, size_t(x1 - x0));
+      for (int32_t x = x0; x < x1; ++x)
+        leave[x - x0] = ((brush->rows[y & 7] >> (7 - (x & 7))) & 1) == leave_bit;
+    }
     painter.paint(DestRow<Bits>(env, dst, x0, y, x1 - x0), nullptr,
-                  pattern ? pattern->at(x0, y) : nullptr, nullptr, x1 - x0);
+                  pattern ? pattern->at(x0, y) : nullptr, leave, x1 - x0);
   };
   if (!spans) {
     for (int32_t i = 0; i < rc.h; ++i) row(rc.dx, rc.dx + rc.w, rc.dy + i);

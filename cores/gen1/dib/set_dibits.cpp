@@ -55,7 +55,7 @@ const uint8_t* ColourInfoTable(sim::Machine& m, sim::FarPtr16 p) {
   if (p.is_null() || !m.desc.readable(p.sel)) return nullptr;
   const std::optional<uint32_t> limit = m.desc.limit(p.sel);
   if (!limit || *limit < 0xFFFF || !m.desc.covers(p.sel, p.off, 0x10000)) return nullptr;
-  const uint32_t a = m.desc.linear(p, 0x10000);
+  const uint32_t a = m.desc.linear(p, 0x10000, sim::Access::Read);
   return m.mem.is_ram(a, 0x10000) ? m.mem.span(a, 0x10000).data() : nullptr;
 }
 
@@ -186,8 +186,7 @@ uint32_t HwSetDIBitsToDevice(BlitEnv& env, const ColourMatch& match) {
   if (bpp == 1) {
     const int32_t dwords = (w + 31) >> 5;
     {
-      Group g(f, 32, kRopSub);
-      g.write(kRopSub, 0x300, 0xCC);
+      Group g(f, 28, kExpandSub);
       g.write(kExpandSub, 0x13E4, XY(t.clip.left, t.clip.top));
       g.write(kExpandSub, 0x13E8, XY(t.clip.right, t.clip.bottom));
       g.write(kExpandSub, 0x13EC, mono[0]);

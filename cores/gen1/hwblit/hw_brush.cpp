@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cores/common/host_access.h"
 #include "cores/gen1/hwblit/hw_stream.h"
 
 namespace kz::gen1 {
@@ -12,13 +13,13 @@ template <int Bits>
 std::optional<HwBrush<Bits>> HwBrush<Bits>::Open(BlitEnv& env, sim::FarPtr16 p) {
   const uint32_t size = std::max(pb::size(Bits / 8), Bits == 8 ? pbrush8::kSize : 0u);
   const sim::Machine& m = env.m();
-  if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, size))
-    return std::nullopt;
+  const std::optional<uint32_t> at = core::Reach(m, p, size, sim::Access::Read);
+  if (p.is_null() || !at) return std::nullopt;
   HwBrush b;
   b.mem_ = &env.mem();
   b.m_ = &m;
   b.ptr_ = p;
-  b.at_ = m.desc.linear(p, size);
+  b.at_ = *at;
   return b;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "cores/common/host_access.h"
 #include "cores/common/host_shared_block.h"
 #include "cores/common/records/bitblt_frame.h"
 #include "cores/common/records/gdi_headers.h"
@@ -138,12 +139,13 @@ class HwCall {
   bool ReadDest(sim::FarPtr16 p) {
     namespace de = core::dibengine;
     const sim::Machine& m = env.m();
-    if (!m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, de::kDeltaScan)) return false;
-    const uint32_t h = m.desc.linear(p, de::kDeltaScan);
+    const std::optional<uint32_t> at = core::Reach(m, p, de::kDeltaScan, sim::Access::Read);
+    if (!at) return false;
+    const uint32_t h = *at;
     const uint32_t tag = env.vram_tag();
     dest.tagged = tag && env.mem().read32(h + de::kReserved1) == tag;
     if (!dest.tagged) return true;
-    if (!m.desc.covers(p.sel, p.off, de::kSize)) return false;
+    if (!core::Reach(m, p, de::kSize, sim::Access::Read)) return false;
     dest.pitch = env.mem().read32(h + de::kDeltaScan);
     dest.offset = env.mem().read32(h + de::kDriverReserved);
     return true;

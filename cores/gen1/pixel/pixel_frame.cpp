@@ -10,7 +10,7 @@ std::optional<uint32_t> FrameAt(sim::Machine& m, const sim::Regs& r, uint32_t si
   const uint16_t off = uint16_t(r.frame_pointer);
   if (!m.desc.readable(r.frame_selector) || !m.desc.covers(r.frame_selector, off, size))
     return std::nullopt;
-  return m.desc.linear(r.frame_selector, off, size);
+  return m.desc.linear(r.frame_selector, off, size, sim::Access::Read);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ std::optional<PixelCall> ReadPixelFrame(sim::Machine& m, const sim::Regs& r) {
 
 uint32_t ReadRop2(sim::Machine& m, sim::FarPtr16 p) {
   if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, 2)) return 0;
-  return m.mem.read16(m.desc.linear(p, 2) + core::drawmode::kRop2);
+  return m.mem.read16(m.desc.linear(p, 2, sim::Access::Read) + core::drawmode::kRop2);
 }
 
 }  // namespace kz::gen1

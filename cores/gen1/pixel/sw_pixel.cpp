@@ -23,7 +23,7 @@ std::optional<MemSurface> Surface(BlitEnv& env, const PixelCall& c, uint32_t out
   const std::optional<HeaderInfo> info = ReadHeaderInfo(env.m(), c.dest);
   if (!info) return std::nullopt;
   if (info->dib_engine()) {
-    const uint32_t h = env.m().desc.linear(c.dest, de::kSize);
+    const uint32_t h = env.m().desc.linear(c.dest, de::kSize, sim::Access::Read);
     if (env.mem().read16(h + de::kFlags) & kBitsInVideoMemory) return answer = 0xFFFFFFFF, std::nullopt;
   }
   if (c.x >= info->width || c.y >= info->height) return std::nullopt;

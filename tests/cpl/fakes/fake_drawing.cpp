@@ -54,7 +54,15 @@ std::optional<PixelImage> FakeDrawing::LoadBitmap(uint16_t bitmapId) {
   auto it = bitmaps.find(bitmapId);
   if (it == bitmaps.end()) return std::nullopt;
   loaded.push_back(bitmapId);
-  return it->second;
+  PixelImage image = it->second;
+  for (ColorRef& p : image.pixels) p = Device(p);
+  return image;
+}
+
+ColorRef FakeDrawing::Device(ColorRef colour) const {
+  if (bitsPerPixel != 15 && bitsPerPixel != 16) return colour & 0xFFFFFF;
+  const ColorRef greenMask = bitsPerPixel == 16 ? 0xFC00 : 0xF800;
+  return colour & (0xF8 | greenMask | 0xF80000);
 }
 
 PixelImage& FakeDrawing::Surface(WindowHandle window) {
@@ -95,7 +103,7 @@ void FakeDrawing::WritePixels(DeviceContext dc, int32_t x, int32_t y, const Pixe
     for (int32_t col = 0; col < image.width; ++col) {
       const int32_t sx = x + col, sy = y + row;
       if (sx >= 0 && sy >= 0 && sx < surface.width && sy < surface.height)
-        surface.pixels[sy * surface.width + sx] = image.pixels[row * image.width + col];
+        surface.pixels[sy * surface.width + sx] = Device(image.pixels[row * image.width + col]);
     }
 }
 

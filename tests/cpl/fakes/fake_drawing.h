@@ -1,6 +1,9 @@
 // Window surfaces in memory: each window has a square of pixels that paint and window device
 // contexts draw on; controls sit where the test puts them, the cursor where the test puts it,
-// and the module's bitmaps are whatever images the test gives. Every call is logged.
+// and the module's bitmaps are whatever images the test gives. Every call is logged. At a depth
+// of 15 or 16 bits the surfaces, the loaded bitmaps and DeviceColour hold 5-5-5 or 5-6-5
+// colours, widened again by shifting (the low bits read 0, so that no colour but black and
+// those with clear low bits survives exactly).
 #pragma once
 
 #include <cstdint>
@@ -25,17 +28,21 @@ class FakeDrawing final : public Drawing {
   std::optional<Point> ControlOrigin(WindowHandle window, int32_t controlId) override;
   std::optional<Point> CursorInControl(WindowHandle window, int32_t controlId) override;
   std::optional<PixelImage> LoadBitmap(uint16_t bitmapId) override;
+  ColorRef DeviceColour(DeviceContext, ColorRef colour) override { return Device(colour); }
   PixelImage ReadPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width,
                         int32_t height) override;
   void WritePixels(DeviceContext dc, int32_t x, int32_t y, const PixelImage& image) override;
 
   // The pixels of a window, kSurfaceSize square, kBackground until drawn on.
   PixelImage& Surface(WindowHandle window);
+  // A colour as the device holds it.
+  ColorRef Device(ColorRef colour) const;
   // A bitmap of one colour.
   void AddBitmap(uint16_t id, int32_t width, int32_t height, ColorRef colour);
 
   std::map<std::pair<WindowHandle, int32_t>, Point> controls;  // control origins
   Point cursor;                                                 // in every control's coordinates
+  int32_t bitsPerPixel = 32;                                    // the screen's depth
   std::map<uint16_t, PixelImage> bitmaps;
   std::vector<std::string> calls;  // "BeginPaint", "GetDC", "LoadBitmap 238", "WritePixels" ...
   std::vector<uint16_t> loaded;    // the bitmaps loaded, in order

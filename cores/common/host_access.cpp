@@ -1,0 +1,18 @@
+#include "cores/common/host_access.h"
+
+namespace kz::core {
+
+std::optional<uint32_t> Reach(const sim::Machine& m, uint16_t sel, uint32_t off, uint32_t len,
+                              sim::Access a) {
+  if (!m.desc.reaches(sel, off, len, a)) return std::nullopt;
+  const uint32_t lin = m.desc.linear(sel, off, len, a);
+  if (len && !m.mem.is_ram(lin, len)) return std::nullopt;
+  return lin;
+}
+
+std::optional<uint32_t> ReachFlat(const sim::Machine& m, uint32_t linear, uint32_t len) {
+  if (!linear || !m.mem.is_ram(linear, len ? len : 1)) return std::nullopt;
+  return linear;
+}
+
+}  // namespace kz::core
