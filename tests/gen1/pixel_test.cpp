@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "cores/common/host_shared_block.h"
 #include "cores/common/records/gdi_headers.h"
 #include "tests/gen1/hw_blit_fixture.h"
 
@@ -174,6 +175,25 @@ TEST_P(PixelScan, TheWorkedEdgeCases) {
   const Surface other = b.make(Kind::Bitmap, 8, 2, bits == 8 ? 16 : 8);
   EXPECT_EQ(Pixel(b, 38, other, 0, 0), kNone);
   EXPECT_EQ(ScanLR(b, 35, other, 0, 0, 0, 1), kNone);
+}
+
+TEST(PixelScan8, TheScreensColoursGoThroughTheHostsTranslation) {
+  BlitBoard b(8, kW, kH);
+  // The host's translation, active: index i becomes 255 - i.
+  const sim::HostMemory::Block t = b.rig().host.heap().alloc_block(512);
+  for (uint32_t i = 0; i < 256; ++i) b.mem().write16(t.linear + 2 * i, uint16_t(255 - i));
+  const uint32_t hsb = b.rig().host.host_shared();
+  b.mem().write32(hsb + core::hsb::kTranslateTable, t.linear);
+  b.mem().write8(hsb + core::hsb::kTranslateActive, 1);
+  const Surface screen = b.screen();
+  EXPECT_EQ(Pixel(b, 37, screen, 3, 3, 5, 13), 1u);
+  EXPECT_EQ(b.get(screen, 3, 3), 250u);
+  EXPECT_EQ(ScanLR(b, 34, screen, 0, 3, 5, 1), 3u);
+  // A device bitmap's colours are its own.
+  const Surface dev = b.device(8, 4, b.rig().host.pitch() * (kH + 1));
+  EXPECT_EQ(Pixel(b, 37, dev, 2, 1, 5, 13), 1u);
+  EXPECT_EQ(b.get(dev, 2, 1), 5u);
+  EXPECT_EQ(ScanLR(b, 34, dev, 0, 1, 5, 1), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PixelScan, testing::Values(16, 32, 8),
