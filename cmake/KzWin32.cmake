@@ -1,7 +1,7 @@
-# Settings of the cross build for 32-bit Windows. The programs run on Windows 9x: no API newer
-# than Windows 95 and NT 4 is declared, the C++ runtime is linked in, and no C++ exception
-# leaves our code (one that the runtime raises ends the program instead of unwinding through
-# the platform's frames).
+# Settings of the cross builds for Windows (the i686 deliverables and their x86_64 twins, which
+# only the Wine tests use). The programs run on Windows 9x: no API newer than Windows 95 and
+# NT 4 is declared, the C++ runtime is linked in, and no C++ exception leaves our code (one that
+# the runtime raises ends the program instead of unwinding through the platform's frames).
 enable_language(RC)
 add_compile_definitions(WINVER=0x0400 _WIN32_WINNT=0x0400 _WIN32_IE=0x0400 WIN32_LEAN_AND_MEAN
                         NOMINMAX)

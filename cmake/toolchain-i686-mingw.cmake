@@ -1,15 +1,5 @@
-# Cross build for 32-bit Windows with Debian's mingw-w64 (g++-mingw-w64-i686):
+# Cross build for 32-bit Windows with Debian's mingw-w64 (g++-mingw-w64-i686): the deliverables.
 #   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(KZ_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${KZ_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${KZ_MINGW_PREFIX}-g++)
-set(CMAKE_RC_COMPILER ${KZ_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${KZ_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-toolchain.cmake)

@@ -10,6 +10,7 @@
 #include "cores/gen1/engine_setup.h"
 #include "cores/gen1/hwblit/hw_blit.h"
 #include "cores/gen1/offscreen_gen1.h"
+#include "cores/gen1/output/output.h"
 #include "cores/gen1/pixel/pixel.h"
 
 namespace kz::gen1 {
@@ -33,7 +34,9 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
+  install_output();
   install_text();
+  install_pixels_and_dibs();
 }
 
 template <int Bits>
@@ -66,8 +69,10 @@ void Core<Bits>::install_blitters() {
   if constexpr (Bits != 8) {
     drawing_slot(8, entry(&SwBitBltDst<Bits>));
     drawing_slot(9, entry(&SwBitBltSrc<Bits>));
-    drawing_slot(10, entry(&SwBitBltPat<Bits>));
   }
+  // The 8-bit build's slot 10 is the general pattern entry at byte pixels until its byte-pixel
+  // entry is built: Output fills the interiors of shapes in 8-bit memory bitmaps through it.
+  drawing_slot(10, entry(&SwBitBltPat<Bits>));
   drawing_slot(11, entry(&SwBitBltSrcPat<Bits>));
   drawing_slot(12, entry(&MonoBitBlt<Bits>));
   drawing_slot(32, entry(&MonoBitBlt<Bits>));
@@ -76,7 +81,6 @@ void Core<Bits>::install_blitters() {
   drawing_slot(6, entry(&HwBitBltPat<Bits>));
   drawing_slot(7, entry(&HwBitBltSrcPat<Bits>));
   drawing_slot(47, entry(&ClearScreen<Bits>));
-  install_pixels_and_dibs();
 }
 
 // Pixel and ScanLR (the chip's entries for the screen and device bitmaps, the processor's for
@@ -101,6 +105,16 @@ void Core<Bits>::install_pixels_and_dibs() {
   drawing_slot(36, [this, match](sim::Regs& r) {
     BlitEnv env{glue_, rop_, blit_, r};
     return HwSetDIBitsToDevice<Bits>(env, match);
+  });
+}
+
+// Output (slot 33).
+template <int Bits>
+void Core<Bits>::install_output() {
+  drawing_slot(33, [this](sim::Regs& r) {
+    BlitEnv env{glue_, rop_, blit_, r};
+    Gen1Shapes<Bits> shapes(env, output_);
+    return shapes.Dispatch();
   });
 }
 

@@ -10,6 +10,7 @@
 #include "cores/common/entry_glue.h"
 #include "cores/common/offscreen/offscreen_manager.h"
 #include "cores/common/record_view.h"
+#include "cores/common/shape/output_state.h"
 #include "cores/common/slot_map.h"
 #include "cores/common/small_heap.h"
 #include "cores/depth8/colour_match.h"
@@ -39,6 +40,7 @@ class Core {
   GlyphCache& glyph_cache() { return glyphs_; }
   BlitState& blit_state() { return blit_; }
   RopSelection& rop() { return rop_; }
+  core::shape::OutputState& output() { return output_; }
 
   // Registers a drawing slot: its handler runs only while the engine is set up (after slot 1 and
   // before slot 2); otherwise the slot answers -1 and the host draws.
@@ -69,6 +71,7 @@ class Core {
   template <int B>
   friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
   void install_blitters();
+  void install_output();
   void install_text();
   void install_pixels_and_dibs();
 
@@ -81,6 +84,7 @@ class Core {
   [[no_unique_address]] std::conditional_t<Bits == 8, depth8::ColourMatcher, std::monostate> colour_;
   RopSelection rop_;
   BlitState blit_;
+  core::shape::OutputState output_;
 };
 
 extern template class Core<8>;

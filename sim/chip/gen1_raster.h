@@ -14,11 +14,14 @@
 //   bound destination surface; nothing is drawn outside it.
 // - Raster operation 0x1030: 0x300 the ROP3 code (its low byte), over the pattern P, the source S
 //   (what the drawing object brings: a colour, an image pixel, a source pixel) and the destination.
-// - Pattern 0x1050: 0x308 the shape (0 is an 8 x 8 monochrome pattern; no other shape is
-//   modelled), 0x318 rows 0 to 3 and 0x31C rows 4 to 7 (row 0 in the low byte), each row's
-//   leftmost pixel in its most significant bit; 0x310 is the colour of the 0 bits, 0x314 that of
-//   the 1 bits. The pattern is aligned to the destination surface's own coordinates: pixel (x, y)
-//   takes row y & 7, bit 7 - (x & 7).
+// - Pattern 0x1050: 0x308 the shape, 0x318 and 0x31C its 64 bits (0x318 bytes 0 to 3, 0x31C
+//   bytes 4 to 7, each in the low byte first); 0x310 is the colour of the 0 bits, 0x314 that of
+//   the 1 bits. The pattern is aligned to the destination surface's own coordinates. Shape 0 is
+//   an 8 x 8 monochrome pattern: pixel (x, y) takes byte (row) y & 7, bit 7 - (x & 7). Shape 1
+//   is a row of 64 pixels repeated down the surface: pixel (x, y) takes byte (x & 63) >> 3, bit
+//   7 - (x & 7); shape 2 the same column of 64 pixels along y, repeated across: byte
+//   (y & 63) >> 3, bit 7 - (y & 7). The line drawers use shapes 1 and 2 for styled pens. Any
+//   other shape is a fault.
 // - Opaque mark: a pattern colour or a colour-expansion colour is drawn only when it carries the
 //   mark of the destination's format (0x8000 at 16 bits, 0xFF000000 at 32, 0xFF00 at 8); without
 //   it the pixel keeps the destination (when the raster operation reads that operand). Every
@@ -98,6 +101,7 @@ class Raster {
   uint8_t rop_ = 0;
   bool reads_p_ = false, reads_s_ = false;
   uint64_t pattern_ = 0;
+  uint32_t shape_ = 0;
   uint32_t zero_colour_ = 0, one_colour_ = 0;
 };
 

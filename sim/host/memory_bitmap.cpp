@@ -107,8 +107,9 @@ void write_pixel(LinearMemory& mem, const MemoryBitmap& b, int x, int y, uint32_
   }
 }
 
-FarPtr16 make_brush(HostDriver& host, const BrushFields& b, int bpp, uint32_t* linear) {
+FarPtr16 make_brush(HostDriver& host, const BrushFields& b, int bpp, uint32_t* linear, HostMemory::Block* block) {
   const HostMemory::Block blk = host.heap().alloc_block(0x200);
+  if (block) *block = blk;
   if (!blk.handle) return {};
   LinearMemory& m = host.machine().mem;
   const uint32_t a = blk.linear;

@@ -56,7 +56,9 @@ struct BrushFields {
 };
 
 // Writes the brush into a block of its own; its 16:16 pointer, and its linear address.
-FarPtr16 make_brush(HostDriver& host, const BrushFields& b, int bpp, uint32_t* linear = nullptr);
+// `block`, when given, receives its block, for the caller to free.
+FarPtr16 make_brush(HostDriver& host, const BrushFields& b, int bpp, uint32_t* linear = nullptr,
+                    HostMemory::Block* block = nullptr);
 // A DRAWMODE with R2_COPYPEN, the given bkMode word and colours; `block` receives its block, for
 // the caller to free.
 FarPtr16 make_drawmode(HostDriver& host, uint16_t bk_mode, uint32_t bk, uint32_t text,

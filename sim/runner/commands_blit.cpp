@@ -9,6 +9,7 @@
 #include "cores/gen1/rop/rop3_definition.h"
 #include "sim/runner/bitmaps.h"
 #include "sim/runner/command.h"
+#include "sim/runner/destinations.h"
 #include "sim/runner/plan.h"
 #include "sim/runner/session.h"
 

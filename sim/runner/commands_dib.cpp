@@ -3,33 +3,20 @@
 // through the slots the host would choose.
 #include <algorithm>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include "cores/common/dib/dib_band.h"
 #include "sim/host/memory_bitmap.h"
 #include "sim/runner/bitmaps.h"
 #include "sim/runner/command.h"
 #include "sim/runner/dib_file.h"
 #include "sim/runner/plan.h"
 #include "sim/runner/session.h"
+#include "sim/runner/value_kinds.h"
 
 namespace kz::runner {
 
 namespace {
-
-// "LEFT,TOP,RIGHT,BOTTOM", each a signed 16-bit value.
-std::optional<core::dib::ClipRect> parse_clip(const std::string& text) {
-  long v[4] = {};
-  char c[3] = {};
-  std::istringstream in(text);
-  in >> v[0] >> c[0] >> v[1] >> c[1] >> v[2] >> c[2] >> v[3];
-  if (!in || c[0] != ',' || c[1] != ',' || c[2] != ',' || !in.eof()) return std::nullopt;
-  for (long x : v)
-    if (x < -0x8000 || x > 0x7FFF) return std::nullopt;
-  return core::dib::ClipRect{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
-}
 
 // The colour of a Pixel or ScanLR call on `dest`, for its depth; a 1-bit bitmap's set bit is all
 // of the core's PixelMask, as the host passes it.
@@ -71,7 +58,7 @@ std::vector<Command> dib_commands() {
                    "wDestY: the row of the DIB's top (bottom-up) or of the band's top (top-down); 0", kS16},
                   {"start", "number", false, "wStartScan, counted from the bottom (0)", kS16},
                   {"lines", "number", false, "wNumScans (the DIB's height)", kS16},
-                  {"clip", "text", false, "the clip RECT as LEFT,TOP,RIGHT,BOTTOM (none)"}},
+                  {"clip", "rect", false, "the clip RECT (none)"}},
        .help = "SetDIBitsToDevice (slot 36): lpBits points at the band's first line in the DIB's own "
                "order, as the platform passes a band (run-length-encoded DIBs: the whole stream).",
        .run =
@@ -87,10 +74,10 @@ std::vector<Command> dib_commands() {
              const uint32_t bits = BitsPointer(r.host, d, uint32_t(offset));
              sim::HostMemory::Block rect{};
              if (a.has("clip")) {
-               const core::dib::ClipRect c = *parse_clip(a.text("clip"));
+               const Rect16 c = unpack_rect(a.num("clip"));
                rect = r.host.heap().alloc_block(8);
                if (!rect.handle) throw std::runtime_error("the host is out of memory");
-               const int32_t v[4] = {c.left, c.top, c.right, c.bottom};
+               const int16_t v[4] = {c.left, c.top, c.right, c.bottom};
                for (int i = 0; i < 4; ++i) r.m.mem.write16(rect.linear + 2 * uint32_t(i), uint16_t(v[i]));
              }
              const sim::FarPtr16 clip = rect.handle ? sim::FarPtr16{0, rect.selector} : sim::FarPtr16{};
@@ -111,8 +98,6 @@ std::vector<Command> dib_commands() {
              if (p.bitmap(a.text("dest"))->kind == PlannedBitmap::Memory)
                p.fail("dest: '" + a.text("dest") + "' is a memory bitmap; SetDIBitsToDevice draws on the "
                       "screen or a device bitmap");
-             if (a.has("clip") && !parse_clip(a.text("clip")))
-               p.fail("clip: '" + a.text("clip") + "' is not LEFT,TOP,RIGHT,BOTTOM of signed 16-bit values");
            }},
       {.name = "pixel",
        .params = {{"dest", "bitmap", true, "screen, a device bitmap or a memory bitmap"},

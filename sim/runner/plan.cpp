@@ -103,6 +103,20 @@ void Plan::add_brush(const std::string& name) {
   if (!brushes_.insert(name).second) fail("brush '" + name + "' exists already");
 }
 
+void Plan::add_pen(const std::string& name) {
+  if (!pens_.insert(name).second) fail("pen '" + name + "' exists already");
+}
+
+void Plan::add_font(const std::string& name, FontKind kind) {
+  if (!fonts_.emplace(name, kind).second) fail("font '" + name + "' exists already");
+}
+
+std::optional<Plan::FontKind> Plan::font(const std::string& name) const {
+  auto it = fonts_.find(name);
+  if (it == fonts_.end()) return std::nullopt;
+  return it->second;
+}
+
 void Plan::add_dib(const std::string& name, uint64_t host_bytes) {
   if (!dibs_.insert(name).second) fail("DIB '" + name + "' exists already");
   host_bytes_ += host_bytes;

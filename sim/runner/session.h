@@ -12,6 +12,7 @@
 
 #include "sim/host/device_bitmap.h"
 #include "sim/host/host_driver.h"
+#include "sim/host/host_fonts.h"
 #include "sim/host/memory_bitmap.h"
 #include "sim/rig.h"
 #include "sim/runner/dib_file.h"
@@ -78,6 +79,15 @@ class Session {
   // Memory bitmaps and physical brushes the script created, by name.
   std::map<std::string, sim::MemoryBitmap>& memory_bitmaps() { return memory_bitmaps_; }
   std::map<std::string, sim::FarPtr16>& brushes() { return brushes_; }
+  // Physical pens, by name.
+  std::map<std::string, sim::FarPtr16>& pens() { return pens_; }
+  // Fonts loaded into host memory (with the file they came from) and host glyph sets, by name.
+  struct Font {
+    sim::HostFont font;
+    std::vector<uint8_t> file;
+  };
+  std::map<std::string, Font>& fonts() { return fonts_; }
+  std::map<std::string, sim::HostGlyphSet>& glyph_sets() { return glyph_sets_; }
   // DIBs the script loaded, by name.
   std::map<std::string, LoadedDib>& dibs() { return dibs_; }
 
@@ -117,6 +127,9 @@ class Session {
   std::map<std::string, sim::DeviceBitmap> bitmaps_;
   std::map<std::string, sim::MemoryBitmap> memory_bitmaps_;
   std::map<std::string, sim::FarPtr16> brushes_;
+  std::map<std::string, sim::FarPtr16> pens_;
+  std::map<std::string, Font> fonts_;
+  std::map<std::string, sim::HostGlyphSet> glyph_sets_;
   std::map<std::string, LoadedDib> dibs_;
 };
 

@@ -45,6 +45,11 @@ constexpr NamedValue kRop2Names[] = {
     {"R2_COPYPEN", 13}, {"R2_MERGEPENNOT", 14}, {"R2_MERGEPEN", 15}, {"R2_WHITE", 16},
 };
 
+constexpr NamedValue kPenStyleNames[] = {
+    {"PS_SOLID", 0},      {"PS_DASH", 1}, {"PS_DOT", 2},         {"PS_DASHDOT", 3},
+    {"PS_DASHDOTDOT", 4}, {"PS_NULL", 5}, {"PS_INSIDEFRAME", 6},
+};
+
 constexpr NamedValue kLayoutNames[] = {
     {"bitmap", 0}, {"dib", 1}, {"dib-bottom", 2},
 };
@@ -132,6 +137,34 @@ std::optional<int64_t> ranged(const std::string& s, int64_t lo, int64_t hi) {
   return v;
 }
 
+std::optional<std::vector<int16_t>> parse_numbers(const std::string& s, int n) {
+  std::vector<int16_t> out;
+  size_t at = 0;
+  for (;;) {
+    const size_t comma = s.find(',', at);
+    const auto v = ranged(s.substr(at, comma == std::string::npos ? std::string::npos : comma - at), -0x8000, 0x7FFF);
+    if (!v) return std::nullopt;
+    out.push_back(int16_t(*v));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  if (n >= 0 ? int(out.size()) != n : (out.size() < size_t(-n) || out.size() % 2)) return std::nullopt;
+  return out;
+}
+
+std::optional<std::vector<int16_t>> parse_span_record(const std::string& s) {
+  const size_t colon = s.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const auto y = parse_numbers(s.substr(0, colon), 1);
+  const auto xs = parse_numbers(s.substr(colon + 1), -2);
+  if (!y || !xs || xs->size() > 0x7FFF) return std::nullopt;
+  const int16_t n = int16_t(xs->size());
+  std::vector<int16_t> w{n, (*y)[0], 0};
+  w.insert(w.end(), xs->begin(), xs->end());
+  w.push_back(n);
+  return w;
+}
+
 // w:VALUE pushes a 16-bit argument, d:VALUE a 32-bit one, p:SEL:OFF a 16:16 pointer.
 std::optional<FrameArg> parse_frame_arg(const std::string& s) {
   if (s.size() < 3 || s[1] != ':') return std::nullopt;
@@ -156,6 +189,30 @@ std::optional<FrameArg> parse_frame_arg(const std::string& s) {
   return std::nullopt;
 }
 
+std::optional<int64_t> parse_rect(const std::string& s) {
+  uint64_t packed = 0;
+  size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t end = i < 3 ? s.find(',', start) : s.size();
+    if (end == std::string::npos) return std::nullopt;
+    auto v = ranged(s.substr(start, end - start), -0x8000, 0x7FFF);
+    if (!v) return std::nullopt;
+    packed |= uint64_t(uint16_t(*v)) << (16 * i);
+    start = end + 1;
+  }
+  return int64_t(packed);
+}
+
+Rect16 unpack_rect(int64_t v) {
+  const uint64_t u = uint64_t(v);
+  return {int16_t(u), int16_t(u >> 16), int16_t(u >> 32), int16_t(u >> 48)};
+}
+
+std::string font_path(const std::string& file) {
+  if (file.find('/') != std::string::npos) return file;
+  return std::string(KZ_DEFAULT_FONTS_DIR) + "/" + file;
+}
+
 std::vector<ValueKind> value_kinds() {
   return {
       {"number", "a number (decimal, or hexadecimal with 0x)",
@@ -173,6 +230,24 @@ std::vector<ValueKind> value_kinds() {
        [](const std::string& s) { return named_or_ranged(s, kBrushStyleNames, 0, 0xFFFF); }},
       {"bkmode", "a bkMode word 0-0xFFFF or TRANSPARENT, OPAQUE, TRANSPARENT+BLT, OPAQUE+BLT",
        [](const std::string& s) { return named_or_ranged(s, kBkModeNames, 0, 0xFFFF); }},
+      {"pen-style", "a pen style 0-0xFFFF or its name (PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, "
+                    "PS_NULL, PS_INSIDEFRAME)",
+       [](const std::string& s) { return named_or_ranged(s, kPenStyleNames, 0, 0xFFFF); }},
+      {"point", "a point X,Y (signed 16 bits each)",
+       [](const std::string& s) -> std::optional<int64_t> {
+         if (!parse_numbers(s, 2)) return std::nullopt;
+         return 0;
+       }},
+      {"span", "a span X0,X1 of one line, X0 drawn and X1 not (signed 16 bits each)",
+       [](const std::string& s) -> std::optional<int64_t> {
+         if (!parse_numbers(s, 2)) return std::nullopt;
+         return 0;
+       }},
+      {"span-record", "a line of spans Y:X0,X1[,X0,X1...] (signed 16 bits each)",
+       [](const std::string& s) -> std::optional<int64_t> {
+         if (!parse_span_record(s)) return std::nullopt;
+         return 0;
+       }},
       {"policy", "a free-space policy: generous, stingy or random",
        [](const std::string& s) { return named(s, kPolicyNames); }},
       {"layout", "a memory bitmap's layout: bitmap (a GDI BITMAP), dib or dib-bottom (DIB-engine surfaces)",
@@ -229,6 +304,35 @@ std::vector<ValueKind> value_kinds() {
        [](const Plan& p, const std::string& s) -> std::optional<std::string> {
          if (p.has_dib(s)) return std::nullopt;
          return "no DIB '" + s + "' is loaded before this line";
+       }},
+      {"pen", "the name of a pen made by an earlier pen line", nullptr,
+       [](const Plan& p, const std::string& s) -> std::optional<std::string> {
+         if (p.has_pen(s)) return std::nullopt;
+         return "no pen '" + s + "' is made before this line";
+       }},
+      {"rect", "a rectangle left,top,right,bottom (signed 16 bits each; right and bottom exclusive)",
+       parse_rect},
+      {"font", "the name of a font or glyph set made by an earlier font or glyph-set line", nullptr,
+       [](const Plan& p, const std::string& s) -> std::optional<std::string> {
+         if (p.font(s)) return std::nullopt;
+         return "no font '" + s + "' is made before this line";
+       }},
+      {"raster-font", "the name of a font made by an earlier font line", nullptr,
+       [](const Plan& p, const std::string& s) -> std::optional<std::string> {
+         auto f = p.font(s);
+         if (f && *f == Plan::FontKind::Raster) return std::nullopt;
+         return f ? "'" + s + "' is a glyph set, not a font" : "no font '" + s + "' is made before this line";
+       }},
+      {"glyph-set", "the name of a glyph set made by an earlier glyph-set line", nullptr,
+       [](const Plan& p, const std::string& s) -> std::optional<std::string> {
+         auto f = p.font(s);
+         if (f && *f == Plan::FontKind::GlyphSet) return std::nullopt;
+         return f ? "'" + s + "' is a font, not a glyph set" : "no glyph set '" + s + "' is made before this line";
+       }},
+      {"font-file", "a font file (the Windows 3.x raster font format); a bare name is taken from fonts/", nullptr,
+       [](const Plan&, const std::string& s) -> std::optional<std::string> {
+         if (std::filesystem::is_regular_file(font_path(s))) return std::nullopt;
+         return "no font file '" + font_path(s) + "' to read";
        }},
       {"out-file", "a file to write, in a folder that exists", nullptr,
        [](const Plan&, const std::string& s) { return folder_exists(s); }},

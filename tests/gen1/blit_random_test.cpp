@@ -84,7 +84,7 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
     const bool mono_dst = rng() % 3 == 0;
     int slot;
     if (mono_dst) slot = bits == 8 ? (rng() % 2 ? 12 : 32) : int(8 + rng() % 5);
-    else slot = bits == 8 ? 11 : int(8 + rng() % 4);
+    else slot = bits == 8 ? (rng() % 2 ? 10 : 11) : int(8 + rng() % 4);
     if (!mono_dst && slot == 12) slot = 9;
 
     Surface dst = MakeRandom(b, rng, MemoryKind(rng), mono_dst ? 1 : bits, bk);

@@ -109,6 +109,35 @@ TEST(Pictures, TheDemonstrationIsTheSamePictureOnEveryFirstGenerationCore) {
   EXPECT_EQ(p16.at(100, 300), 0xFF0000u);
 }
 
+// Text in the fonts of fonts/: the glyph pixels in the text colour where the font has them, the
+// opaque rectangle in the background colour, nothing outside the clip.
+TEST(Pictures, TextIsDrawnInItsColourInsideTheClip) {
+  RunOptions o;
+  o.png = temp_path("text.png");
+  std::string out;
+  ASSERT_EQ(run("screen width=160 height=48\nsetup\nclear-screen\nfont f misc-fixed-9x15.fnt\nglyph-set g f\n"
+                "text screen 2 2 \"|||\" font=f colour=rgb(255,255,0) clip=0,0,160,12\n"
+                "text screen 2 40 \"||\" font=g colour=rgb(0,255,0) bk=rgb(0,0,255) opaque=40,20,60,30\n",
+                o, &out),
+            0)
+      << out;
+  const Picture p = read_png(o.png);
+  ASSERT_EQ(p.w, 160u);
+  // '|' of misc-fixed 9x15 is the column x = 4 of its cell, from row 1 to 13 (checked against the
+  // font file by fonts/README.md's check): one bar a cell, cut at the clip's bottom row 11.
+  for (uint32_t cell = 0; cell < 3; ++cell) {
+    EXPECT_EQ(p.at(2 + 9 * cell + 4, 6), 0xFFFF00u) << cell;
+    EXPECT_EQ(p.at(2 + 9 * cell + 3, 6), 0u) << cell;
+    EXPECT_EQ(p.at(2 + 9 * cell + 4, 12), 0u) << cell;  // below the clip
+  }
+  // The glyph set's bars stand on the baseline at y 40, 12 lines above it (ascent 12).
+  EXPECT_EQ(p.at(2 + 4, 39 - 6), 0x00FF00u);
+  EXPECT_EQ(p.at(2 + 9 + 4, 39 - 6), 0x00FF00u);
+  EXPECT_EQ(p.at(50, 25), 0x0000FFu);
+  EXPECT_EQ(p.at(50, 31), 0u);
+  EXPECT_NE(out.find("text opaque rectangle, bitblt slot 6 -> 0x00000001 served"), std::string::npos) << out;
+}
+
 TEST(Pictures, DeviceAndMemoryBitmapsAreWrittenAsPng) {
   const std::string in_host = temp_path("host.png"), in_vram = temp_path("vram.png"), mono = temp_path("mono.png");
   RunOptions o;

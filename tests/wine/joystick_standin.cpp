@@ -37,7 +37,9 @@ int Position(DWORD axes[3]) {
 
 extern "C" MMRESULT WINAPI StandinJoyGetDevCaps(UINT_PTR id, JOYCAPSA* caps, UINT size) {
   char line[96];
-  std::snprintf(line, sizeof line, "joyGetDevCapsA(%d, %u)", int(id), size);
+  // The whole identifier: one that lost its upper half in a 64-bit caller shows as 4294967295.
+  std::snprintf(line, sizeof line, "joyGetDevCapsA(%lld, %u)", static_cast<long long>(INT_PTR(id)),
+                size);
   Log(line);
   if (!caps || size != sizeof(JOYCAPSA)) return MMSYSERR_INVALPARAM;
   std::memset(caps, 0, size);

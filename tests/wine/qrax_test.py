@@ -111,6 +111,7 @@ class Utility(WineTest):
                 self.assertEqual(self.wine.ended(process), 0)
                 self.assertEqual(self.stored(), ("REG_BINARY", record(ranges)))
                 calls = self.joystick_calls()
+                self.assertIn("joyGetDevCapsA(-1, 404)", calls)  # the driver's key
                 self.assertIn(f"joyGetPosEx(0, size=52, flags=0x{flags:X})", calls)
                 self.assertEqual(calls[-1], "joyConfigChanged(0)")
 

@@ -57,6 +57,7 @@ class Session:
         with open(wine_session.state_file()) as f:
             self.state = json.load(f)
         self.env = wine_session.wine_env(self.state)
+        self.loader = self.state["wine"]  # the command that runs a program of the session
         self.drive_c = os.path.join(self.state["prefix"], "drive_c")
         self.work = os.path.join(wine_session.session_dir(), "work", name)
         shutil.rmtree(self.work, ignore_errors=True)
@@ -68,12 +69,12 @@ class Session:
         """Starts a Windows program (by its Wine name) without waiting for it."""
         full = dict(self.env, **(env or {}))
         with open(os.path.join(self.work, "programs.log"), "ab") as log:
-            return subprocess.Popen(["wine", program, *args], env=full,
+            return subprocess.Popen([*self.loader, program, *args], env=full,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log)
 
     def run(self, *args, timeout=60):
         """Runs a Wine command to its end; returns its standard output."""
-        r = subprocess.run(["wine", *args], env=self.env, stdin=subprocess.DEVNULL,
+        r = subprocess.run([*self.loader, *args], env=self.env, stdin=subprocess.DEVNULL,
                            capture_output=True, timeout=timeout)
         if r.returncode != 0:
             raise AssertionError(f"wine {' '.join(args)} failed ({r.returncode}): "
@@ -81,8 +82,8 @@ class Session:
         return r.stdout.decode("latin-1")
 
     def probe(self, *args, check=True):
-        r = subprocess.run(["wine", os.path.join(TOOLS, "winprobe.exe"), *args], env=self.env,
-                           stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        r = subprocess.run([*self.loader, os.path.join(TOOLS, "winprobe.exe"), *args],
+                           env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
         if check and r.returncode != 0:
             raise AssertionError(f"winprobe {' '.join(args)}: "
                                  f"{r.stderr.decode(errors='replace').strip()}")
@@ -167,17 +168,17 @@ class Session:
         self.run("regedit", "/S", windows_path(path))
 
     def delete_key(self, key):
-        subprocess.run(["wine", "reg", "delete", key, "/f"], env=self.env,
+        subprocess.run([*self.loader, "reg", "delete", key, "/f"], env=self.env,
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
 
     def delete_value(self, key, name):
-        subprocess.run(["wine", "reg", "delete", key, "/v", name, "/f"], env=self.env,
+        subprocess.run([*self.loader, "reg", "delete", key, "/v", name, "/f"], env=self.env,
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
 
     def query(self, key, name):
         """(type, data) of a value, data as text for REG_SZ and as bytes for REG_BINARY; None
         when the value is missing."""
-        r = subprocess.run(["wine", "reg", "query", key, "/v", name], env=self.env,
+        r = subprocess.run([*self.loader, "reg", "query", key, "/v", name], env=self.env,
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         if r.returncode != 0:
             return None

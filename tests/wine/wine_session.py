@@ -1,13 +1,19 @@
 """Starts and stops the Wine session that the end-to-end tests share.
 
-usage: wine_session.py start|stop|env      (KZ_WINE_SESSION names the session's folder)
+usage: wine_session.py start|stop|env|test MODULE   (KZ_WINE_SESSION names the session's folder)
 
 start: an X server (Xvfb, on a display number it picks, of KZ_WINE_DEPTH bits a pixel, 24 when
 unset), a fresh Wine prefix with a virtual desktop of 1024 x 768 (so that Wine draws the
 windows' frames and captions itself), and a persistent wineserver; the session's settings go to
 session.json in the folder. stop: ends the wineserver and the X server that start began, by their
 process ids. env: prints the shell's export lines of the session's Wine settings, for running
-programs in it by hand.
+programs in it by hand. test: runs the unittest module of that name (verbose) in the running
+session.
+
+KZ_WINE_ARCH (win32 or win64, from the build) chooses the prefix and the loader: "wine" for the
+32-bit files, Wine's 64-bit loader itself for the 64-bit twins (the "wine" command would start
+the 32-bit loader, which a machine without 32-bit support cannot run). When KZ_WINE_SKIP holds a
+reason, start, stop and test do nothing and report themselves skipped (exit status SKIPPED).
 """
 
 import json
@@ -18,8 +24,38 @@ import shutil
 import signal
 import subprocess
 import sys
+import unittest
 
 DESKTOP = "1024x768"
+SKIPPED = 77  # the status that ctest reports as skipped (SKIP_RETURN_CODE)
+WINE64_LOADERS = ("/usr/lib/wine/wine64", "wine64")  # Debian's place first, then the PATH
+
+
+def skip_reason():
+    """Why the Wine tests cannot run here, or "" when they can."""
+    return os.environ.get("KZ_WINE_SKIP", "")
+
+
+def exit_if_skipped(what):
+    reason = skip_reason()
+    if reason:
+        print(f"SKIPPED {what}: {reason}")
+        sys.exit(SKIPPED)
+
+
+def wine_arch():
+    return os.environ.get("KZ_WINE_ARCH", "win32")
+
+
+def wine_loader(arch):
+    """The command that runs a Windows program of that architecture."""
+    if arch == "win32":
+        return ["wine"]
+    for loader in WINE64_LOADERS:
+        found = shutil.which(loader)
+        if found:
+            return [found]
+    sys.exit("Wine's 64-bit loader (wine64) is not installed")
 
 
 def session_dir():
@@ -36,13 +72,15 @@ def wine_env(state):
     env.update({
         "DISPLAY": state["display"],
         "WINEPREFIX": state["prefix"],
-        "WINEARCH": "win32",
+        "WINEARCH": state["arch"],
         "WINEDEBUG": "-all",
         # No Mono or Gecko installers, no menu entries written outside the prefix.
         "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe=",
         "LANG": "C.UTF-8",  # the ANSI code page is then Windows-1252
         "PYTHONDONTWRITEBYTECODE": "1",
     })
+    if state["arch"] == "win64":
+        env["WINELOADER"] = state["wine"][0]  # the loader of the programs that programs start
     return env
 
 
@@ -82,33 +120,38 @@ def start_xvfb():
 
 
 def start():
+    exit_if_skipped("the Wine session")
     if os.path.exists(state_file()):
         stop()
     shutil.rmtree(session_dir(), ignore_errors=True)
     os.makedirs(session_dir())
     pid, display = start_xvfb()
-    state = {"display": display, "xvfb_pid": pid,
+    arch = wine_arch()
+    state = {"display": display, "xvfb_pid": pid, "arch": arch, "wine": wine_loader(arch),
              "prefix": os.path.join(session_dir(), "prefix")}
     with open(state_file(), "w") as f:
         json.dump(state, f)
     env = wine_env(state)
-    run_logged(["wineboot", "--init"], env, "wine.log", 180)
+    wine = state["wine"]
+    run_logged(wine + ["wineboot", "--init"], env, "wine.log", 180)
     for key, name, value in [(r"HKCU\Software\Wine\Explorer", "Desktop", "Default"),
                              (r"HKCU\Software\Wine\Explorer\Desktops", "Default", DESKTOP)]:
-        run_logged(["wine", "reg", "add", key, "/v", name, "/d", value, "/f"], env, "wine.log", 60)
+        run_logged(wine + ["reg", "add", key, "/v", name, "/d", value, "/f"], env, "wine.log", 60)
     run_logged(["wineserver", "--wait"], env, "wine.log", 120)
     run_logged(["wineserver", "--persistent"], env, "wine.log", 60)
     # The desktop closes when the last program on it ends, and starts again with the next one:
     # a program that stays on it keeps it up between the programs under test.
     probe = os.path.join(os.environ["KZ_WINE_TOOLS"], "winprobe.exe")
     with open(os.path.join(session_dir(), "wine.log"), "ab") as log:
-        subprocess.Popen(["wine", probe, "hold", "desktop"], env=env, stdin=subprocess.DEVNULL,
+        subprocess.Popen(wine + [probe, "hold", "desktop"], env=env, stdin=subprocess.DEVNULL,
                          stdout=log, stderr=log, start_new_session=True)
-    run_logged(["wine", probe, "gone", "kz-no-such-window", "0"], env, "wine.log", 60)
-    print(f"Wine session on display {display}, prefix {state['prefix']}")
+    run_logged(wine + [probe, "gone", "kz-no-such-window", "0"], env, "wine.log", 60)
+    print(f"Wine session ({arch}, {' '.join(wine)}) on display {display}, "
+          f"prefix {state['prefix']}")
 
 
 def stop():
+    exit_if_skipped("stopping the Wine session")
     try:
         with open(state_file()) as f:
             state = json.load(f)
@@ -127,9 +170,19 @@ def stop():
 def print_env():
     with open(state_file()) as f:
         env = wine_env(json.load(f))
-    for name in ("DISPLAY", "WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES", "LANG"):
-        print(f"export {name}={shlex.quote(env[name])}")
+    for name in ("DISPLAY", "WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES", "LANG",
+                 "WINELOADER"):
+        if name in env:
+            print(f"export {name}={shlex.quote(env[name])}")
+
+
+def run_tests(module):
+    exit_if_skipped(module)
+    unittest.main(module=module, argv=[sys.argv[0], "-v"])
 
 
 if __name__ == "__main__":
-    {"start": start, "stop": stop, "env": print_env}[sys.argv[1]]()
+    if sys.argv[1] == "test":
+        run_tests(sys.argv[2])
+    else:
+        {"start": start, "stop": stop, "env": print_env}[sys.argv[1]]()

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cores/common/host_access.h"
 #include "cores/gen1/hwblit/hw_stream.h"
 
 namespace kz::gen1 {
@@ -54,9 +55,9 @@ uint32_t SourcePixel(HwCall<Bits>& c, const HwSource& s, int32_t x, int32_t y) {
 
 namespace {
 
-// The byte at `linear` of a surface's bits, or 0 when its selector does not cover it.
+// The byte at `linear` of a surface's bits, or 0 when its selector does not reach it.
 uint8_t ByteOrZero(sim::Machine& m, const MemSurface& s, uint32_t linear) {
-  return m.desc.covers(s.selector, linear - s.base, 1) ? m.mem.read8(linear) : 0;
+  return core::Reach(m, s.selector, linear - s.base, 1, sim::Access::Read) ? m.mem.read8(linear) : 0;
 }
 
 }  // namespace

@@ -16,7 +16,10 @@ static_assert(sizeof(JOYCAPSA::szRegKey) == sizeof(JoyCaps::reg_key));
 
 uint32_t Win32Joystick::get_dev_caps(uint32_t joy_id, JoyCaps& caps) {
   JOYCAPSA platform{};
-  MMRESULT r = joyGetDevCapsA(joy_id, &platform, sizeof platform);
+  // The identifier is pointer-sized there: -1 (the driver) must arrive as -1 in a 64-bit
+  // program too, not as 0xFFFFFFFF.
+  const auto id = static_cast<UINT_PTR>(static_cast<INT_PTR>(static_cast<int32_t>(joy_id)));
+  MMRESULT r = joyGetDevCapsA(id, &platform, sizeof platform);
   std::copy_n(platform.szRegKey, caps.reg_key.size(), caps.reg_key.begin());
   caps.caps = platform.wCaps;
   return r;
