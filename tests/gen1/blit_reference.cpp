@@ -161,7 +161,34 @@ bool ColourPatternOf(int bits, const RefBrush& b, const RefCall& c, ColourPatter
 
 }  // namespace
 
+namespace {
+
+// A span list (bkMode carries SpanListFlag): the brush's refusals once, then every cut span as a
+// rectangle one line high.
+uint32_t RefSpans(int bits, RefImage& dst, const RefCall& c) {
+  if (!c.brush) return 0;
+  RefCall one = c;
+  one.spans = nullptr;
+  one.src = nullptr;
+  RefImage probe = dst;
+  one.dx = one.dy = 0;
+  one.w = one.h = 1;
+  if (const uint32_t r = RefBlit(bits, probe, one); r != 1) return r;
+  const int left = std::max(c.clip_left, 0), right = std::min(c.clip_right, dst.w);
+  const int top = std::max(c.clip_top, 0), bottom = std::min(c.clip_bottom, dst.h);
+  for (const RefCall::Span& s : *c.spans) {
+    const int x0 = std::max(s.x0, left), x1 = std::min(s.x1, right);
+    if (x0 >= x1 || s.y < top || s.y >= bottom) continue;
+    one.dx = x0, one.dy = s.y, one.w = x1 - x0, one.h = 1;
+    RefBlit(bits, dst, one);
+  }
+  return 1;
+}
+
+}  // namespace
+
 uint32_t RefBlit(int bits, RefImage& dst, const RefCall& c) {
+  if (c.spans) return RefSpans(bits, dst, c);
   const uint32_t mask = PixelMask(bits), all = AllBits(dst.bpp);
   const bool mono_dst = dst.bpp == 1;
   const uint8_t code = c.rop;

@@ -71,7 +71,9 @@ std::optional<uint32_t> PlanSource(BlitEnv& env, const BitBltCall& call, BltRect
   if (needs_brush && call.brush.is_null()) return 0;
   if (InVideoMemory(env, call.src, *info)) {
     plan.kind = SourcePlan::Screen;
-    plan.read_back = VideoMemorySource(env, call.src, *info);
+    const std::optional<ReadBackSource> rb = VideoMemorySource(env, call.src, *info, rc);
+    if (!rb) return 0;
+    plan.read_back = *rb;
     env.st.read_back = plan.read_back;
     if constexpr (Bits == 8) {
       plan.translate = info->reserved1 != env.vram_tag() &&
