@@ -58,9 +58,11 @@ std::optional<HwTarget> ReadTarget(BlitEnv& env, sim::FarPtr16 dest) {
     t.width = d->width;
     t.height = std::min(vram_lines, d->height);  // a bitmap's lines, not the memory after it
   } else {
+    // The screen's lines of video memory, but no further than the visible screen: the lines
+    // below it hold device bitmaps.
     t.src = {0, hw.u32(hwinfo::kPitch)};
-    t.width = hw.u16(hwinfo::kPixelsPerLine);
-    t.height = vram_lines;
+    t.width = std::min<int32_t>(hw.u16(hwinfo::kPixelsPerLine), hw.u16(hwinfo::kVisibleWidth));
+    t.height = std::min<int32_t>(vram_lines, hw.u16(hwinfo::kVisibleHeight));
   }
   // A line is read back whole: no wider than BounceBuffer holds.
   t.width = std::min<int32_t>(t.width, int32_t(2 * BlitTraits<Bits>::kBounceHalf / (Bits / 8)));

@@ -10,7 +10,8 @@
 // | 38   | SwPixel   | as slot 35                                         |
 //
 // ScanLR answers the x found, -1 when none is found before the edge, 0xFFFF8000 when x or y is
-// out of range. Pixel answers the pixel OR 0x80000000 (8-bit build: OR 0xFF000000) for a read,
+// out of range: outside the visible screen (and the lines of video memory), or a device bitmap's
+// width and height. Pixel answers the pixel OR 0x80000000 (8-bit build: OR 0xFF000000) for a read,
 // 1 for a set, 0x80000000 out of range. The processor entries refuse (-1) a DIB-engine surface
 // whose bits are in video memory, and depths other than the build's and 1 bit.
 #pragma once
