@@ -90,8 +90,21 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
     int slot;
     if (big) slot = 32;
     else if (mono_dst) slot = bits == 8 ? (rng() % 2 ? 12 : 32) : int(8 + rng() % 5);
-    else slot = bits == 8 ? (rng() % 2 ? 10 : 11) : int(8 + rng() % 4);
+    else slot = int(8 + rng() % 4);
     if (!mono_dst && slot == 12) slot = 9;
+    // The 8-bit build's slot 9 reads only video memory; its other sources are left to the host.
+    const bool vram_bias = bits == 8 && !mono_dst && slot == 9;
+    // 8-bit builds: the host's translation of screen pixels, on in some calls.
+    std::vector<uint8_t> translate;
+    if (bits == 8 && rng() % 3 == 0) {
+      const uint32_t table = b.mem().read32(b.rig().host.host_shared() + 0x54);
+      translate.resize(256);
+      for (uint32_t i = 0; i < 256; ++i) {
+        translate[i] = uint8_t(rng());
+        b.mem().write16(table + 2 * i, uint16_t(translate[i] | (rng() & 0xFF00)));
+      }
+      b.mem().write8(b.rig().host.host_shared() + 0x58, 1);
+    }
 
     // Lines per segment of a huge bitmap of w pixels: as many as 64 KB hold at most.
     const auto segment = [&](int w, int bpp) { return 1 + rng() % (0x10000 / ((w * bpp + 15) / 16 * 2)); };
@@ -99,6 +112,12 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
                       : MakeRandom(b, rng, MemoryKind(rng), mono_dst ? 1 : bits, bk);
     if (big) b.fill_random(dst, rng);
     uint8_t code = uint8_t(rng());
+    // At 8 bits, half the codes are those of the fast byte routines (an index or its complement).
+    if (bits == 8 && rng() % 2) {
+      const uint8_t routines[] = {0x00, 0x03, 0x05, 0x0F, 0x11, 0x33, 0x3F, 0x44, 0x55, 0x5A, 0x66, 0x77};
+      code = routines[rng() % 12];
+      if (rng() % 2) code = uint8_t(0xFF - code);
+    }
     // The large calls read a colour source (and, from memory, a pattern with it).
     while (big && !(Rop3OperandUsage[code] & kRopReadsSource)) code = uint8_t(rng());
     const uint8_t usage = Rop3OperandUsage[code];
@@ -111,11 +130,11 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
     }
 
     Surface src;
-    bool same = false, vram = false;
+    bool same = false, vram = false, screen = false;
     if (big) {
       if (rng() % 2) {
         src = b.screen();
-        vram = true;
+        vram = screen = true;
       } else {
         src = b.make(rng() % 2 ? Kind::Huge : Kind::DibBottom, 1000, 600, bits, segment(1000, bits));
         if (!(usage & kRopReadsPattern)) code = 0xB8;  // source and pattern
@@ -125,12 +144,13 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
         for (int x = 0; x < src.w; ++x)
           if (rng() % 3 == 0) b.put(src, x, y, bk);
     } else if (want_src) {
-      const int pick = int(rng() % 6);
+      const int pick = vram_bias && rng() % 3 ? 1 : int(rng() % 6);
       if (pick == 0) {
         src = dst;
         same = true;
       } else if (pick == 1 && b.bits() != 0) {
-        src = rng() % 2 ? b.screen() : b.device(1 + int(rng() % 30), 1 + int(rng() % 20), 0x10000);
+        screen = rng() % 2;
+        src = screen ? b.screen() : b.device(1 + int(rng() % 30), 1 + int(rng() % 20), 0x10000);
         b.fill_random(src, rng);
         for (int y = 0; y < src.h; ++y)
           for (int x = 0; x < src.w; ++x) b.put(src, x, y, Colour(rng, bits, bk));
@@ -191,6 +211,7 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
     rc.bk = bk;
     rc.text = text;
     rc.palette = palette.data();
+    rc.translate = screen && !translate.empty() ? translate.data() : nullptr;
     if (spans) {
       rc.spans = &list.spans;
       rc.clip_left = list.left, rc.clip_top = list.top, rc.clip_right = list.right,

@@ -38,6 +38,7 @@ struct RefCall {
   uint16_t bk_mode = 2;
   uint32_t bk = 0, text = 0;
   const uint8_t* palette = nullptr;  // 8-bit builds: 256 dwords 0x00RRGGBB
+  const uint8_t* translate = nullptr;  // 8-bit builds: the new index of each source pixel
   // Output's span list in place of the rectangle (slots 10, 12, 32 and the chip's 6): each span
   // [x0, x1) on line y, cut to the list's clip (right and bottom exclusive) and to the bitmap.
   struct Span {

@@ -68,6 +68,9 @@ RefBrush ComparableBrush(std::mt19937& rng, int bits) {
     // The 8-bit processor path compares hatch colours as bytes, the chip sends them whole.
     br.fg &= 0xFF;
     br.bg &= 0xFF;
+    // Its slot 10 draws the hatch from the colour pattern that the host realized from it.
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) br.colour[r][c] = (br.mask_rows[r] >> (7 - c)) & 1 ? br.fg : br.bg;
   }
   return br;
 }
@@ -94,7 +97,7 @@ void RunCase(int bits, const Case& k) {
   std::mt19937 rng{uint32_t(k.dx * 131 + k.dy * 17 + k.w + k.rop)};
   // Device bitmaps live in the lines that the offscreen heap adds to the visible ones.
   b.mem().write16(b.rig().host.hw_info_block() + hwinfo::kVramLines,
-                  uint16_t(b.rig().host.config().vram_size / b.rig().host.pitch()));
+                  uint16_t(std::min(b.rig().host.config().vram_size / b.rig().host.pitch(), 0xFFFFu)));
   const Surface screen = b.screen(), device = b.device(kDevWidth, kDevHeight, kDevOffset);
   const Surface& chip_dest = k.device ? device : screen;
   const Surface& other = k.device ? screen : device;
@@ -181,10 +184,17 @@ void RunCase(int bits, const Case& k) {
     return;
   }
 
-  // The 8-bit build's processor slots 8 to 10 are its byte-pixel entries, which are not here: the
-  // test's reference blitter of the processor's rules stands in for them.
+  // The 8-bit build's slot 9 reads only video memory and translates only the screen: it draws
+  // from the chip's source surface as it was before the chip drew, or from a device bitmap that
+  // holds a memory source's pixels. What it leaves to the host (1-bit sources) or maps otherwise
+  // (device bitmaps and memory sources under the host's translation) is drawn by the test's
+  // reference blitter of the processor's rules.
+  const bool byte_source = bits == 8 && k.slot == 5;
+  const bool screen_source = (k.src == Src::Self && !k.device) || (k.src == Src::Other && k.device);
+  const bool by_reference = byte_source && (k.src == Src::Mono || (k.translate && !screen_source));
+  RefImage chip_img = b.image(chip_dest);
   uint32_t cpu;
-  if (bits == 8 && k.slot < 7) {
+  if (by_reference) {
     RefImage want = b.image(dib);
     RefImage src_img;
     if (k.src == Src::Self || k.src == Src::Other) {
@@ -198,28 +208,29 @@ void RunCase(int bits, const Case& k) {
       src_img = b.image(src);
     }
     RefCall rc;
-    rc.slot = k.slot + 4;
+    rc.slot = 9;
     rc.rop = k.rop;
     rc.dx = c.dx, rc.dy = c.dy, rc.sx = k.sx, rc.sy = k.sy, rc.w = c.w, rc.h = c.h;
-    rc.src = k.src == Src::None ? nullptr : &src_img;
-    rc.brush = k.slot >= 6 ? &k.brush : nullptr;
-    rc.bk_mode = uint16_t(k.bk_mode | (k.spans ? 8 : 0));
+    rc.src = &src_img;
+    rc.src_in_vram = true;  // as the chip reads it
+    rc.bk_mode = k.bk_mode;
     rc.bk = tr(table1, k.bk);
     rc.text = tr(table1, k.text);
-    if (k.spans) {
-      rc.spans = &list.spans;
-      rc.clip_left = list.left, rc.clip_top = list.top, rc.clip_right = list.right,
-      rc.clip_bottom = list.bottom;
-    }
     cpu = RefBlit(bits, want, rc);
     b.load(dib, want);
   } else {
     c.dest = dib.header;
-    if (k.src == Src::Self) c.src = dib.header;
+    if (k.src == Src::Self) c.src = byte_source ? chip_dest.header : dib.header;
+    if (byte_source && k.src == Src::Self) b.load(chip_dest, dest_before);
+    if (byte_source && k.src == Src::Memory) {
+      const Surface copy = b.device(src.w, src.h, kWatched);
+      b.load(copy, b.image(src));
+      c.src = copy.header;
+    }
     cpu = b.blt(k.slot + 4, c);
   }
   EXPECT_EQ(chip, cpu);
-  ExpectSamePixels(b.image(chip_dest), b.image(dib), bits);
+  ExpectSamePixels(chip_img, b.image(dib), bits);
 }
 
 class ChipAgainstProcessor : public ::testing::TestWithParam<int> {};
