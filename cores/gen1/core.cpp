@@ -4,10 +4,12 @@
 
 #include "cores/common/core_data_layout.h"
 #include "cores/gen1/blit/mono_bitblt.h"
+#include "cores/depth8/palette.h"
 #include "cores/gen1/blit/sw_bitblt.h"
 #include "cores/gen1/dib/set_dibits.h"
 #include "cores/gen1/engine_build.h"
 #include "cores/gen1/engine_setup.h"
+#include "cores/gen1/gamma_ramp.h"
 #include "cores/gen1/hwblit/hw_blit.h"
 #include "cores/gen1/offscreen_gen1.h"
 #include "cores/gen1/output/output.h"
@@ -34,6 +36,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
+  install_colours();
   install_output();
   install_text();
   install_pixels_and_dibs();
@@ -102,6 +105,24 @@ void Core<Bits>::install_pixels_and_dibs() {
     BlitEnv env{glue_, rop_, blit_, r};
     return HwSetDIBitsToDevice<Bits>(env, match);
   });
+
+// The chip's colour table: the 8-bit build's palette upload and screen retranslation (slots 3
+// and 45), the gamma ramp of the others (slot 21).
+template <int Bits>
+void Core<Bits>::install_colours() {
+  using Entry = uint32_t (*)(core::CoreGlue&, Fifo&, sim::Regs&);
+  auto entry = [this](Entry fn) {
+    return [this, fn](sim::Regs& r) {
+      Fifo f = fifo();
+      return fn(glue_, f, r);
+    };
+  };
+  if constexpr (Bits == 8) {
+    drawing_slot(3, entry(&depth8::HwSetPalette));
+    drawing_slot(45, entry(&depth8::HwUpdateColors));
+  } else {
+    drawing_slot(21, entry(&GammaRamp));
+  }
 }
 
 // Output (slot 33).

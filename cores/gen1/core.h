@@ -73,6 +73,7 @@ class Core {
   template <int B>
   friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
   void install_blitters();
+  void install_colours();
   void install_output();
   void install_text();
   void install_pixels_and_dibs();
