@@ -105,6 +105,7 @@ void Core<Bits>::install_pixels_and_dibs() {
     BlitEnv env{glue_, rop_, blit_, r};
     return HwSetDIBitsToDevice<Bits>(env, match);
   });
+}
 
 // The chip's colour table: the 8-bit build's palette upload and screen retranslation (slots 3
 // and 45), the gamma ramp of the others (slot 21).
