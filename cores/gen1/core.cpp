@@ -14,6 +14,7 @@
 #include "cores/gen1/offscreen_gen1.h"
 #include "cores/gen1/output/output.h"
 #include "cores/gen1/pixel/pixel.h"
+#include "cores/gen1/stretch/stretch_entries.h"
 
 namespace kz::gen1 {
 
@@ -37,6 +38,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
   install_colours();
+  install_screen_save();
   install_output();
   install_text();
   install_pixels_and_dibs();
@@ -80,6 +82,7 @@ void Core<Bits>::install_blitters() {
   drawing_slot(6, entry(&HwBitBltPat<Bits>));
   drawing_slot(7, entry(&HwBitBltSrcPat<Bits>));
   drawing_slot(47, entry(&ClearScreen<Bits>));
+  if constexpr (Bits != 8) drawing_slot(40, entry(&StretchBltDispatch<Bits>));
 }
 
 // Pixel and ScanLR (the chip's entries for the screen and device bitmaps, the processor's for
@@ -124,6 +127,15 @@ void Core<Bits>::install_colours() {
   } else {
     drawing_slot(21, entry(&GammaRamp));
   }
+}
+
+// Screen save and restore (slot 39).
+template <int Bits>
+void Core<Bits>::install_screen_save() {
+  drawing_slot(39, [this](sim::Regs& r) {
+    BlitEnv env{glue_, rop_, blit_, r};
+    return HwSaveScreenBitmap<Bits>(env, offscreen_, heap_, screen_save_);
+  });
 }
 
 // Output (slot 33).
