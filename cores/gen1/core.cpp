@@ -51,8 +51,8 @@ Fifo Core<Bits>::fifo() const {
   return Fifo(glue_.machine(), glue_.hw_info_block(), fence);
 }
 
-// The BitBlt entries: the processor's for memory bitmaps (the 8-bit build's byte-pixel slots 8
-// to 10 are its own) and the chip's for the screen and device bitmaps in video memory.
+// The BitBlt entries: the processor's for memory bitmaps (the 8-bit build's slots 8 to 10 work on
+// byte pixels) and the chip's for the screen and device bitmaps in video memory.
 template <int Bits>
 void Core<Bits>::install_blitters() {
   blit_.fence_word =
@@ -63,12 +63,8 @@ void Core<Bits>::install_blitters() {
       return fn(env);
     };
   };
-  if constexpr (Bits != 8) {
-    drawing_slot(8, entry(&SwBitBltDst<Bits>));
-    drawing_slot(9, entry(&SwBitBltSrc<Bits>));
-  }
-  // The 8-bit build's slot 10 is the general pattern entry at byte pixels until its byte-pixel
-  // entry is built: Output fills the interiors of shapes in 8-bit memory bitmaps through it.
+  drawing_slot(8, entry(&SwBitBltDst<Bits>));
+  drawing_slot(9, entry(&SwBitBltSrc<Bits>));
   drawing_slot(10, entry(&SwBitBltPat<Bits>));
   drawing_slot(11, entry(&SwBitBltSrcPat<Bits>));
   drawing_slot(12, entry(&MonoBitBlt<Bits>));

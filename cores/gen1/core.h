@@ -63,7 +63,9 @@ class Core {
   uint8_t NearerPaletteEntry(uint32_t rgb, uint8_t a, uint8_t b) const requires(Bits == 8);
   uint8_t RgbToPaletteIndex(uint32_t rgb) requires(Bits == 8);
   int NearerToBackground(uint32_t index) const requires(Bits == 8);
-  depth8::ColourMatcher& colour_matcher() requires(Bits == 8) { return colour_; }
+  // (The return type is deduced so that the explicit instantiations of the other depths, which
+  // some compilers instantiate despite the constraint, bind their placeholder.)
+  auto& colour_matcher() requires(Bits == 8) { return colour_; }
 
  private:
   template <int B>

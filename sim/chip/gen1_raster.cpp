@@ -51,6 +51,17 @@ std::optional<uint32_t> SurfaceView::at(int32_t x, int32_t y) const {
   return ctx_base_ + uint32_t(off);
 }
 
+bool SurfaceView::in_context(int32_t y, int32_t& x0, int32_t& x1) const {
+  // Pixel x lies in the context when 0 <= row + x * bytes <= size - bytes.
+  const int64_t row = offset_ + int64_t(y) * pitch_, b = fmt_.bytes;
+  const int64_t last = int64_t(ctx_size_) - b - row;
+  if (last < 0) return false;
+  const int64_t lo = row >= 0 ? 0 : (-row + b - 1) / b, hi = last / b + 1;
+  x0 = int32_t(std::max<int64_t>(x0, lo));
+  x1 = int32_t(std::min<int64_t>(x1, hi));
+  return x0 < x1;
+}
+
 uint32_t SurfaceView::read(int32_t x, int32_t y) const {
   const std::optional<uint32_t> a = at(x, y);
   if (!a) return 0;
@@ -72,7 +83,7 @@ void SurfaceView::write(int32_t x, int32_t y, uint32_t v) const {
   }
 }
 
-Raster::Raster(Gen1Engine& e) : dest_(SurfaceView::Of(e, kDestSurfaceHandle)) {
+Raster::Raster(Gen1Engine& e) : engine_(&e), dest_(SurfaceView::Of(e, kDestSurfaceHandle)) {
   const uint32_t point = e.value(kClipHandle, kClipPoint), size = e.value(kClipHandle, kClipSize);
   clip_x_ = Lo(point);
   clip_y_ = Hi(point);

@@ -29,6 +29,8 @@
 // - A pixel is its colour bits (0x7FFF, 0x00FFFFFF or 0xFF): the operands are combined bit by
 //   bit and the result stored with the other bits 0.
 // - Coordinates in method data are signed 16-bit; a size of 0 or less draws nothing.
+// - The objects cut what they draw to the clip and to the destination's context before they
+//   draw, so that a call costs what it draws, however large the rectangle it names.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +69,8 @@ class SurfaceView {
   const PixelFormat& format() const { return fmt_; }
   uint32_t read(int32_t x, int32_t y) const;
   void write(int32_t x, int32_t y, uint32_t v) const;
+  // Cuts [x0, x1) of line y to the pixels that lie in the context; false when none do.
+  bool in_context(int32_t y, int32_t& x0, int32_t& x1) const;
 
  private:
   // The linear address of (x, y), or nothing when the pixel lies outside the context.
@@ -91,11 +95,24 @@ class Raster {
   }
   // Cuts [x0, x1) x [y0, y1) to the clip; false when nothing is left.
   bool cut(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+  // Calls pixel(x, y) for every pixel of [x0, x1) x [y0, y1) that the clip and the destination's
+  // context let through, and for no other: the work is what is drawn.
+  template <class Pixel>
+  void each(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Pixel pixel) const {
+    if (!dest_ || !cut(x0, y0, x1, y1)) return;
+    for (int32_t y = y0; y < y1; ++y) {
+      int32_t a = x0, b = x1;
+      if (!dest_->in_context(y, a, b)) continue;
+      engine_->count_pixels(uint32_t(b - a));
+      for (int32_t x = a; x < b; ++x) pixel(x, y);
+    }
+  }
   // Combines source value s into destination pixel (x, y), clipped; s_opaque false leaves the
   // pixel when the raster operation reads the source.
   void plot(int32_t x, int32_t y, uint32_t s, bool s_opaque = true) const;
 
  private:
+  Gen1Engine* engine_;
   std::optional<SurfaceView> dest_;
   int32_t clip_x_ = 0, clip_y_ = 0, clip_w_ = 0, clip_h_ = 0;
   uint8_t rop_ = 0;

@@ -57,6 +57,9 @@ constexpr NamedValue kLayoutNames[] = {
 constexpr NamedValue kPolicyNames[] = {
     {"generous", 0}, {"stingy", 1}, {"random", 2},
 };
+constexpr NamedValue kDrawingNames[] = {
+    {"eager", 0}, {"lazy", 1}, {"random", 2},
+};
 
 template <size_t N>
 std::optional<int64_t> named_or_ranged(const std::string& s, const NamedValue (&names)[N], int64_t lo,
@@ -250,6 +253,8 @@ std::vector<ValueKind> value_kinds() {
        }},
       {"policy", "a free-space policy: generous, stingy or random",
        [](const std::string& s) { return named(s, kPolicyNames); }},
+      {"drawing", "a drawing policy: eager, lazy or random",
+       [](const std::string& s) { return named(s, kDrawingNames); }},
       {"layout", "a memory bitmap's layout: bitmap (a GDI BITMAP), dib or dib-bottom (DIB-engine surfaces)",
        [](const std::string& s) { return named(s, kLayoutNames); }},
       {"bpp", "bits per pixel of a memory bitmap: 1, 8, 16 or 32",

@@ -11,8 +11,6 @@
 namespace kz::gen1::test {
 namespace {
 
-constexpr uint32_t kDeclined = 0xFFFFFFFF;
-
 uint32_t MaskOf(int bpp) { return bpp == 1 ? 1 : PixelMaskOf(bpp); }
 
 // The clip a call draws in: the host's, its left and top raised to 0, cut to the destination.

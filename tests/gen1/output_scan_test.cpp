@@ -33,6 +33,10 @@ RefBrush RandomBrush(std::mt19937& rng, int bits) {
     case 2: br.flags = 0x04, br.style = 3; break;
     default: br.style = 3; break;
   }
+  // The 8-bit build's processor fills a hatch from the colour pattern the host realized from it.
+  if (bits == 8 && br.style == 2)
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) br.colour[r][c] = (br.mask_rows[r] >> (7 - c)) & 1 ? br.fg : br.bg;
   return br;
 }
 

@@ -218,6 +218,27 @@ TEST(Gen1Drawing, OnePixelLinesBothWays) {
   b.write(2, 0, 0x1F00);
 }
 
+// A rectangle or a blit as large as the fields hold, on a surface 4 KB before the end of video
+// memory: the objects visit only the pixels that land in video memory (with the lines that wrap
+// past the 64-pixel pitch, 8704 of them), not the 2048 x 16384 of the clip.
+TEST(Gen1Drawing, HugeRectanglesCostWhatTheyDraw) {
+  Bench<32> b;
+  b.rop(0xFF);
+  b.write(2, 0x30C, b.rig.host.config().vram_size - 4096);
+  const uint64_t before = b.rig.engine.pixels_visited();
+  b.rect(0, 0, 0x7FFF, 0x7FFF);
+  EXPECT_EQ(b.rig.engine.pixels_visited() - before, 8704u);
+  b.write(2, 0, 0x1F05);
+  b.write(2, 0x30C, b.rig.host.config().vram_size - 4096);
+  b.write(2, 0, 0x1F00);
+  b.write(7, 0, 0x1700);
+  b.rop(0xCC);
+  b.write(7, 0x300, 0);
+  b.write(7, 0x304, 0);
+  b.write(7, 0x308, XY(0x7FFF, 0x7FFF));
+  EXPECT_EQ(b.rig.engine.pixels_visited() - before, 2 * 8704u);
+}
+
 // A segment's pixels: one per coordinate of its major axis, the last point left out, the minor
 // coordinate rounded to the nearest with halves going up; a segment of length 0 lights its point.
 TEST(Gen1Drawing, LinesInEveryDirection) {

@@ -27,7 +27,9 @@ Early SortHwSource(HwCall<Bits>& c, const HeaderInfo& info, bool translate_scree
     const bool tagged = info.reserved1 == env.vram_tag();
     if (!(HwBuild<Bits>::kTranslates && c.tr.active && (tagged || translate_screen))) {
       out.kind = HwSourceKind::Chip;
-      out.chip = VideoMemorySource(env, src, info);
+      const std::optional<ReadBackSource> chip = VideoMemorySource(env, src, info, c.frame->rect);
+      if (!chip) return 0;
+      out.chip = *chip;
       return std::nullopt;
     }
     // Read by the processor through the header's bits, translated: once the chip has done what
