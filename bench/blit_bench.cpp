@@ -1,6 +1,8 @@
 // Benchmarks of the first generation's processor BitBlt entries (slots 8 to 11) at 16 and 32 bits
 // per pixel, each called as the host calls it (through row 46), on memory bitmaps of the size of
-// the case (the simulated host's memory is raised to hold 4096 x 2160).
+// the case (the simulated host's memory is raised to hold 4096 x 2160). The 8-bit build reads
+// sources only from video memory: its cases (at 1024 x 768) read a 1024 x 768 screen back through
+// the chip's memory-to-memory copy (the chip model executing).
 //
 // Each case runs in rounds interleaved with its anchors, and every figure is a median over the
 // rounds (bench/interleave.h): x_memcpy = this / memcpy over the same bytes, x_rows = this / memcpy
@@ -74,11 +76,19 @@ struct Bitmaps {
 struct Board {
   explicit Board(int bits)
       : bits(bits),
-        rig(sim::HostConfig{.width = 64, .height = 48, .bpp = uint8_t(bits), .heap_budget = 0x30000000}) {
+        rig(sim::HostConfig{.width = uint16_t(bits == 8 ? kScreen.w : 64),
+                            .height = uint16_t(bits == 8 ? kScreen.h : 48),
+                            .bpp = uint8_t(bits),
+                            .heap_budget = 0x30000000}) {
     if (bits == 16) rig.load<gen1::Core<16>>();
-    else rig.load<gen1::Core<32>>();
+    else if (bits == 32) rig.load<gen1::Core<32>>();
+    else rig.load<gen1::Core<8>>();
     rig.host.setup();
     rig.fifo.log().enabled = false;
+    if (bits == 8) {
+      uint8_t* screen = rig.m.mem.ptr(rig.host.vram_base(), uint32_t(kScreen.w * kScreen.h));
+      for (uint32_t i = 0; i < uint32_t(kScreen.w * kScreen.h); ++i) screen[i] = uint8_t(i * 11 + 5);
+    }
     sim::BrushFields solid;
     solid.flags = 1;
     solid.colour[0][0] = 0x1234;
@@ -136,7 +146,7 @@ struct Board {
     const int mask_stride = (s.w + 31) / 32;
     b.mask.assign(size_t(mask_stride) * size_t(s.h), 0);
     for (uint32_t& w : b.mask) w = rng();
-    b.p_dst = pixman_image_create_bits(bits == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, s.w, s.h,
+    b.p_dst = pixman_image_create_bits(bits == 8 ? PIXMAN_r3g3b2 : bits == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, s.w, s.h,
                                        b.rows_to.data(), int(row));
     b.p_mask = pixman_image_create_bits(PIXMAN_a1, s.w, s.h, b.mask.data(), mask_stride * 4);
     const pixman_color_t c = {0x1000, 0x8000, 0xF000, 0xFFFF};
@@ -152,13 +162,13 @@ struct Board {
 };
 
 Board& BoardOf(int bits) {
-  static std::unique_ptr<Board> b16, b32;
-  std::unique_ptr<Board>& b = bits == 16 ? b16 : b32;
+  static std::unique_ptr<Board> b8, b16, b32;
+  std::unique_ptr<Board>& b = bits == 16 ? b16 : bits == 32 ? b32 : b8;
   if (!b) b = std::make_unique<Board>(bits);
   return *b;
 }
 
-enum class Src { None, Colour, Mono, Self };
+enum class Src { None, Colour, Mono, Self, Screen };
 enum class Anchor { None, Blt, Fill, Composite };
 
 struct Spec {
@@ -186,7 +196,8 @@ Call MakeCall(Board& b, Bitmaps& m, int slot, uint8_t rop, Src src, const std::s
   const sim::FarPtr16 s = src == Src::Colour ? sim::FarPtr16::from_dword(m.src.header)
                           : src == Src::Mono ? sim::FarPtr16::from_dword(m.mono.header)
                           : src == Src::Self ? sim::FarPtr16::from_dword(m.dst.header)
-                                             : sim::FarPtr16{};
+                          : src == Src::Screen ? b.rig.host.screen_header()
+                                               : sim::FarPtr16{};
   const int off = src == Src::Self ? 1 : 0;  // an overlapping copy one pixel right and down
   Call c{b, slot, {}};
   c.f.d(m.dst.header).sw(int16_t(off)).sw(int16_t(off)).ptr(s).sw(0).sw(0)
@@ -360,9 +371,24 @@ const std::vector<Spec> kSpecs = {
     {"SRCCOPY/1-bit/transparent-blt", 9, 0xCC, Src::Mono, "", Mode::TransparentBlt, Anchor::Composite},
 };
 
+// The 8-bit build's entries: sources from the screen (video memory).
+const std::vector<Spec> kSpecs8 = {
+    {"SRCCOPY", 9, 0xCC, Src::Screen, "", Mode::Opaque, Anchor::Blt},
+    {"SRCINVERT", 9, 0x66, Src::Screen},
+    {"PATCOPY/solid", 10, 0xF0, Src::None, "solid", Mode::Opaque, Anchor::Fill},
+    {"PATCOPY/colour", 10, 0xF0, Src::None, "colour"},
+    {"PATINVERT/mono", 10, 0x5A, Src::None, "mono"},
+    {"BLACKNESS", 8, 0x00, Src::None, "", Mode::Opaque, Anchor::Fill},
+    {"DSTINVERT", 8, 0x55, Src::None},
+    {"0xB8/colour", 11, 0xB8, Src::Screen, "colour"},
+    {"0x8E/colour", 11, 0x8E, Src::Screen, "colour"},
+    {"0x1B/solid", 11, 0x1B, Src::Screen, "solid"},
+};
+
 void Register() {
   for (int bits : {16, 32}) {
-    const std::string d = "/" + std::to_string(bits);
+    std::string d = "/";
+    d += std::to_string(bits);
     for (const Spec& s : kSpecs) {
       for (const Size& z : kSizes) {
         if (!s.all_sizes && (z.w != kScreen.w || z.h != kScreen.h)) continue;
@@ -375,6 +401,11 @@ void Register() {
         ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(g_rounds);
     benchmark::RegisterBenchmark(("AllCodes" + d).c_str(), [bits](benchmark::State& st) { RunAllCodes(st, bits); })
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+  }
+  for (const Spec& s : kSpecs8) {
+    const std::string name = s.name + "/" + std::to_string(kScreen.w) + "x" + std::to_string(kScreen.h) + "/8";
+    benchmark::RegisterBenchmark(name.c_str(), [s](benchmark::State& st) { RunCase(st, 8, s, kScreen); })
+        ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(g_rounds);
   }
 }
 
