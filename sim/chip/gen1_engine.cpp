@@ -7,7 +7,9 @@
 #include "sim/chip/gen1_expansion.h"
 #include "sim/chip/gen1_image.h"
 #include "sim/chip/gen1_line.h"
+#include "sim/chip/gen1_polygon.h"
 #include "sim/chip/gen1_rectangle.h"
+#include "sim/chip/gen1_stretch.h"
 #include "sim/chip/memory_copy.h"
 #include "sim/machine/fault.h"
 
@@ -37,10 +39,16 @@ Gen1Engine::Gen1Engine(Machine& m) : m_(m), memory_(m.mem) {
   add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>());
   add_model(kRectangleHandle, std::make_unique<RectangleModel>());
   add_model(kImageHandle, std::make_unique<ImageModel>());
+  add_model(kImage555Handle, std::make_unique<ImageModel>());
   add_model(kBlitHandle, std::make_unique<BlitModel>());
   add_model(kLineHandle, std::make_unique<LineModel>());
+  add_model(kPolygonHandle, std::make_unique<PolygonModel>());
   add_model(kExpansionHandle, std::make_unique<ExpansionModel>());
   add_model(kBlendExpansionHandle, std::make_unique<ExpansionModel>());
+  add_model(kStretchBuffer16, std::make_unique<StretchBufferModel>());
+  add_model(kStretchBuffer32, std::make_unique<StretchBufferModel>());
+  add_model(kStretchCommand16, std::make_unique<StretchCommandModel>());
+  add_model(kStretchCommand32, std::make_unique<StretchCommandModel>());
 }
 
 void Gen1Engine::define_context(uint32_t handle, uint32_t base, uint32_t size) {

@@ -50,6 +50,8 @@ constexpr NamedValue kPenStyleNames[] = {
     {"PS_DASHDOTDOT", 4}, {"PS_NULL", 5}, {"PS_INSIDEFRAME", 6},
 };
 
+constexpr NamedValue kFillRuleNames[] = {{"alternate", 0}, {"winding", 1}};
+
 constexpr NamedValue kLayoutNames[] = {
     {"bitmap", 0}, {"dib", 1}, {"dib-bottom", 2},
 };
@@ -236,6 +238,8 @@ std::vector<ValueKind> value_kinds() {
       {"pen-style", "a pen style 0-0xFFFF or its name (PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, "
                     "PS_NULL, PS_INSIDEFRAME)",
        [](const std::string& s) { return named_or_ranged(s, kPenStyleNames, 0, 0xFFFF); }},
+      {"fill-rule", "a polygon's fill rule: alternate or winding",
+       [](const std::string& s) { return named(s, kFillRuleNames); }},
       {"point", "a point X,Y (signed 16 bits each)",
        [](const std::string& s) -> std::optional<int64_t> {
          if (!parse_numbers(s, 2)) return std::nullopt;
@@ -304,6 +308,11 @@ std::vector<ValueKind> value_kinds() {
        [](const Plan& p, const std::string& s) -> std::optional<std::string> {
          if (p.has_brush(s)) return std::nullopt;
          return "no brush '" + s + "' is made before this line";
+       }},
+      {"dib", "the name of a DIB loaded by an earlier dib line", nullptr,
+       [](const Plan& p, const std::string& s) -> std::optional<std::string> {
+         if (p.has_dib(s)) return std::nullopt;
+         return "no DIB '" + s + "' is loaded before this line";
        }},
       {"pen", "the name of a pen made by an earlier pen line", nullptr,
        [](const Plan& p, const std::string& s) -> std::optional<std::string> {

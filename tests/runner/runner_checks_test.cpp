@@ -80,6 +80,9 @@ const BadScript kBadScripts[] = {
     {"unknown_pen", "polyline screen 0,0 5,5 pen=nowhere\n", "line 1: pen: no pen 'nowhere'"},
     {"pen_made_twice", "pen p PS_DOT\npen p 0\n", "line 2: pen 'p' exists already"},
     {"unknown_pen_style", "pen p PS_WIDE\n", "line 1: style: 'PS_WIDE' is not a pen style"},
+    {"polygon_of_one_point", "polygon screen 1,2\n", "line 1: polygon needs at least two points"},
+    {"unknown_fill_rule", "polygon screen 1,2 3,4 5,1 rule=evenodd\n", "line 1: rule: 'evenodd' is not a polygon's fill rule"},
+    {"arc_end_without_y", "pie screen 0 0 9 9 9,0 0\n", "line 1: end: '0' is not a point"},
     // Text.
     {"font_file_missing", "font f no-such-font.fnt\n", "line 1: file: no font file"},
     {"font_file_not_a_font", "font f README.md\n", "line 1: file: 'README.md': it is not a raster font of version 3.00"},
@@ -100,6 +103,16 @@ const BadScript kBadScripts[] = {
     {"glyph_set_of_a_glyph_set", "font f misc-fixed-9x15.fnt\nglyph-set g f\nglyph-set h g\n",
      "line 3: font: 'g' is a glyph set, not a font"},
     {"glyph_cache_of_a_font", "font f misc-fixed-9x15.fnt\nglyph-cache f\n", "line 2: set: 'f' is a font, not a glyph set"},
+    // Device-independent bitmaps.
+    {"dib_not_a_bmp", "dib d " KZ_SOURCE_DIR "/README.md\n", "is not a BMP file"},
+    {"dib_missing_file", "dib d /nonexistent.bmp\n", "line 1: file: no file '/nonexistent.bmp' to read"},
+    {"dib_never_loaded", "set-dibits screen d\n", "line 1: dib: no DIB 'd' is loaded before this line"},
+    {"set_dibits_clip", "dib d " KZ_BMPSUITE_DIR "/g/pal8.bmp\nset-dibits screen d clip=1,2,3\n",
+     "line 2: clip: '1,2,3' is not a rectangle"},
+    {"set_dibits_memory_destination", "dib d " KZ_BMPSUITE_DIR "/g/pal8.bmp\nmemory-bitmap m 8 8\nset-dibits m d\n",
+     "line 3: dest: 'm' is a memory bitmap"},
+    {"pixel_colour_beyond_the_depth", "core gen1/kz8\npixel screen 1 1 colour=0x100\n", "is not a pixel of 8 bits"},
+    {"scan_style_beyond_16_bits", "scan-lr screen 0 0 0 style=0x10000\n", "line 1: style: 0x10000 is out of range"},
 };
 
 void PrintTo(const BadScript& b, std::ostream* os) { *os << b.name; }
