@@ -357,8 +357,14 @@ bool StartReadBack(BlitEnv& env, SourceCall<Bits>& sc) {
   if (sc.plan.kind != SourcePlan::Screen) return true;
   const BltRect& rc = sc.rc;
   const MemSurface& dst = *sc.d.surface;
+  // A destination drawn in video memory (the screen, a tagged bitmap) may hold lines that a
+  // later chunk reads.
+  core::RecordView hw = env.hw();
+  const uint64_t vram = hw.u32(hwinfo::kVramBase);
+  const uint64_t first = dst.line(rc.dy);
+  const bool in_vram = first >= vram && first < vram + uint64_t(hw.u32(hwinfo::kPitch)) * hw.u16(hwinfo::kVramLines);
   sc.rb.emplace(env, sc.plan.read_back, rc.sx, rc.sy, rc.w, rc.h,
-                dst.lines_before_segment_end(rc.dy, rc.h), dst.lines_per_segment);
+                dst.lines_before_segment_end(rc.dy, rc.h), dst.lines_per_segment, in_vram);
   return sc.rb->start();
 }
 
