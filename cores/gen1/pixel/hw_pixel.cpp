@@ -90,7 +90,7 @@ uint32_t BouncePixel(BlitEnv& env, int32_t x) {
 
 // Reads `count` pixels of line y from x into BounceBuffer and waits until they are there.
 template <int Bits>
-void ReadBack(BlitEnv& env, const HwTarget& t, int32_t y, int32_t x, uint32_t count) {
+void ReadBackPixels(BlitEnv& env, const HwTarget& t, int32_t y, int32_t x, uint32_t count) {
   Fifo f(env.m(), env.glue.hw_info_block(), env.st.fence_word);
   f.wait_notifier();
   f.notifier_busy();
@@ -107,7 +107,7 @@ uint32_t HwScanLR(BlitEnv& env) {
   const std::optional<HwTarget> t = ReadTarget<Bits>(env, c->dest);
   if (!t || c->y >= t->height || c->x >= t->width) return kScanOutOfRange;
   const uint32_t colour = CallColour<Bits>(env, c->colour, t->tagged);
-  ReadBack<Bits>(env, *t, c->y, 0, uint32_t(t->width));
+  ReadBackPixels<Bits>(env, *t, c->y, 0, uint32_t(t->width));
   const bool equal = c->style & kScanForColour;
   constexpr uint32_t mask = EngineBuild<Bits>::kPixelMask;
   return ScanWalk(c->x, t->width, c->style, [&](int32_t x) {
@@ -122,7 +122,7 @@ uint32_t HwPixel(BlitEnv& env) {
   const std::optional<HwTarget> t = ReadTarget<Bits>(env, c->dest);
   if (!t || c->y >= t->height || c->x >= t->width) return kPixelOutOfRange;
   if (c->draw_mode.is_null()) {
-    ReadBack<Bits>(env, *t, c->y, c->x, 1);
+    ReadBackPixels<Bits>(env, *t, c->y, c->x, 1);
     return PixelAnswer<Bits>(BouncePixel<Bits>(env, c->x) & EngineBuild<Bits>::kPixelMask);
   }
   const uint32_t rop2 = ReadRop2(env.m(), c->draw_mode);
