@@ -129,6 +129,13 @@ uint32_t OffscreenManager::alloc_block(uint32_t size) {
   return nd.u32(n::kAddress);
 }
 
+void ResetClip(CommandWriter& w, uint32_t size) {
+  const uint32_t clip[] = {0, size};
+  w.reserve(0, 2);
+  w.burst(0, 0x300, clip, 2);
+  w.publish();
+}
+
 uint32_t OffscreenManager::find_allocated(uint32_t address) const {
   for (uint32_t a = alloc_head(); a; a = at(a).u32(n::kBack))
     if (at(a).u32(n::kAddress) == address) return a;
