@@ -9,6 +9,7 @@
 #include "cores/gen1/engine_setup.h"
 #include "cores/gen1/hwblit/hw_blit.h"
 #include "cores/gen1/offscreen_gen1.h"
+#include "cores/gen1/output/output.h"
 
 namespace kz::gen1 {
 
@@ -31,6 +32,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
+  install_output();
   install_text();
 }
 
@@ -49,8 +51,8 @@ Fifo Core<Bits>::fifo() const {
   return Fifo(glue_.machine(), glue_.hw_info_block(), fence);
 }
 
-// The BitBlt entries: the processor's for memory bitmaps (the 8-bit build's byte-pixel slots 8
-// to 10 are its own) and the chip's for the screen and device bitmaps in video memory.
+// The BitBlt entries: the processor's for memory bitmaps (the 8-bit build's slots 8 to 10 work on
+// byte pixels) and the chip's for the screen and device bitmaps in video memory.
 template <int Bits>
 void Core<Bits>::install_blitters() {
   blit_.fence_word =
@@ -61,11 +63,9 @@ void Core<Bits>::install_blitters() {
       return fn(env);
     };
   };
-  if constexpr (Bits != 8) {
-    drawing_slot(8, entry(&SwBitBltDst<Bits>));
-    drawing_slot(9, entry(&SwBitBltSrc<Bits>));
-    drawing_slot(10, entry(&SwBitBltPat<Bits>));
-  }
+  drawing_slot(8, entry(&SwBitBltDst<Bits>));
+  drawing_slot(9, entry(&SwBitBltSrc<Bits>));
+  drawing_slot(10, entry(&SwBitBltPat<Bits>));
   drawing_slot(11, entry(&SwBitBltSrcPat<Bits>));
   drawing_slot(12, entry(&MonoBitBlt<Bits>));
   drawing_slot(32, entry(&MonoBitBlt<Bits>));
@@ -74,6 +74,16 @@ void Core<Bits>::install_blitters() {
   drawing_slot(6, entry(&HwBitBltPat<Bits>));
   drawing_slot(7, entry(&HwBitBltSrcPat<Bits>));
   drawing_slot(47, entry(&ClearScreen<Bits>));
+}
+
+// Output (slot 33).
+template <int Bits>
+void Core<Bits>::install_output() {
+  drawing_slot(33, [this](sim::Regs& r) {
+    BlitEnv env{glue_, rop_, blit_, r};
+    Gen1Shapes<Bits> shapes(env, output_);
+    return shapes.Dispatch();
+  });
 }
 
 // Text output and the glyph cache, whose video-memory copies follow the offscreen heap.

@@ -10,6 +10,7 @@
 #include "cores/common/entry_glue.h"
 #include "cores/common/offscreen/offscreen_manager.h"
 #include "cores/common/record_view.h"
+#include "cores/common/shape/output_state.h"
 #include "cores/common/slot_map.h"
 #include "cores/common/small_heap.h"
 #include "cores/depth8/colour_match.h"
@@ -39,6 +40,7 @@ class Core {
   GlyphCache& glyph_cache() { return glyphs_; }
   BlitState& blit_state() { return blit_; }
   RopSelection& rop() { return rop_; }
+  core::shape::OutputState& output() { return output_; }
 
   // Registers a drawing slot: its handler runs only while the engine is set up (after slot 1 and
   // before slot 2); otherwise the slot answers -1 and the host draws.
@@ -61,7 +63,9 @@ class Core {
   uint8_t NearerPaletteEntry(uint32_t rgb, uint8_t a, uint8_t b) const requires(Bits == 8);
   uint8_t RgbToPaletteIndex(uint32_t rgb) requires(Bits == 8);
   int NearerToBackground(uint32_t index) const requires(Bits == 8);
-  depth8::ColourMatcher& colour_matcher() requires(Bits == 8) { return colour_; }
+  // (The return type is deduced so that the explicit instantiations of the other depths, which
+  // some compilers instantiate despite the constraint, bind their placeholder.)
+  auto& colour_matcher() requires(Bits == 8) { return colour_; }
 
  private:
   template <int B>
@@ -69,6 +73,7 @@ class Core {
   template <int B>
   friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
   void install_blitters();
+  void install_output();
   void install_text();
 
   core::CoreGlue glue_;
@@ -80,6 +85,7 @@ class Core {
   [[no_unique_address]] std::conditional_t<Bits == 8, depth8::ColourMatcher, std::monostate> colour_;
   RopSelection rop_;
   BlitState blit_;
+  core::shape::OutputState output_;
 };
 
 extern template class Core<8>;

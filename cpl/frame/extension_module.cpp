@@ -21,7 +21,7 @@ bool DriverTooOld(const ProductVersion3& v) {
 }  // namespace
 
 ExtensionModule::ExtensionModule(const Platform& platform)
-    : platform_(platform), driver_(platform) {
+    : platform_(platform), driver_(platform), palette_(platform_.ports, platform_.debug) {
   for (size_t row = 0; row < kPageRows; ++row) pageHandlers_[row] = PageTable()[row].makeHandler();
 }
 
@@ -89,29 +89,31 @@ bool ExtensionModule::CreateExtensionPages(uint32_t& count) {
   languageCode_ = platform_.profile.GetString(ProfileFile::WinIni, "intl", "sLanguage", "", 4);
   if (languageCode_.size() > 3) languageCode_.resize(3);
 
-  const auto& table = PageTable();
-  CreatePage(0, table[kCardPageRow], kCardPageRow, str::kCardPageTitle);
-  CreatePage(1, table[kMonitorPageRow], kMonitorPageRow, str::kMonitorPageTitle);
+  CreatePage(0, kCardPageRow, str::kCardPageTitle);
+  CreatePage(1, kMonitorPageRow, str::kMonitorPageTitle);
   driver_.QueryTvStatus();  // the TV page starts from fresh status flags
-  CreatePage(2, table[kTvPageRow], kTvPageRow, str::kTvPageTitle);
+  CreatePage(2, kTvPageRow, str::kTvPageTitle);
   pagesCreated_ = 3;
   for (size_t slot = 0; slot < pagesCreated_; ++slot)
     if (pageHandles_[slot]) ++count;
   return true;
 }
 
-void ExtensionModule::CreatePage(size_t slot, const PageRow& row, size_t rowIndex,
-                                 uint16_t titleId) {
+void ExtensionModule::CreatePage(size_t slot, size_t rowIndex, uint16_t titleId) {
+  pageHandles_[slot] = MakePage(rowIndex, titleId);
+}
+
+PageHandle ExtensionModule::MakePage(size_t row, uint16_t titleId) {
+  if (row >= kPageRows) return nullptr;
   PageDescription page;
   page.flags = PSP_USEHICON | PSP_USETITLE | PSP_USEREFPARENT;
   page.instance = instance_;
-  page.dialogId = row.dialogId;
+  page.dialogId = PageTable()[row].dialogId;
   page.iconId = kPageIconId;
   page.title = platform_.strings.Load(titleId, kTitleBufferSize);
-  page.row = rowIndex;
-  page.lParam = 0;
+  page.row = row;
   page.refParent = &livePages_;
-  pageHandles_[slot] = platform_.sheets.CreatePage(page);
+  return platform_.sheets.CreatePage(page);
 }
 
 intptr_t ExtensionModule::HandleMessage(WindowHandle window, uint32_t message, uintptr_t wParam,

@@ -14,6 +14,7 @@
 #include "cpl/driver/display_driver.h"
 #include "cpl/frame/page_handler.h"
 #include "cpl/frame/page_table.h"
+#include "cpl/palette/palette_library.h"
 #include "cpl/platform/platform.h"
 #include "cpl/platform/window_procedure.h"
 
@@ -59,6 +60,10 @@ class ExtensionModule final : private WindowProcedure {
   // when it did.
   bool CreateExtensionPages(uint32_t& count);
 
+  // A page of page-table row `row` titled with string `titleId`, created as the edition creates
+  // its own: the way a test harness reaches the rows this edition does not create.
+  PageHandle MakePage(size_t row, uint16_t titleId);
+
   // The procedure of the hidden window.
   intptr_t HiddenWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
                             intptr_t lParam);
@@ -79,6 +84,11 @@ class ExtensionModule final : private WindowProcedure {
   const Platform& platform() const { return platform_; }
   DisplayDriver& driver() { return driver_; }
   CorrectionState& correction() { return correction_; }
+  PaletteLibrary& palette() { return palette_; }
+  // The on/off flag of a correction page, as the card-information page shows it.
+  void SetCorrectionOn(Correction which, int32_t on) {
+    (which == Correction::Gamma ? gammaOn_ : chromaOn_) = on;
+  }
   ModuleHandle instance() const { return instance_; }
   PageHandle PageHandleAt(size_t slot) const { return pageHandles_[slot]; }
   // The handler of page-table row `row`, which lives as long as the module.
@@ -95,13 +105,14 @@ class ExtensionModule final : private WindowProcedure {
   intptr_t HandleMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                          intptr_t lParam) override;
   void CreateHiddenWindow();
-  void CreatePage(size_t slot, const PageRow& row, size_t rowIndex, uint16_t titleId);
+  void CreatePage(size_t slot, size_t rowIndex, uint16_t titleId);
   bool IsMessage(uint32_t message, RegisteredMessage which) const;
   void SendDisplayChange(PageKind kind);
 
   Platform platform_;
   DisplayDriver driver_;
   CorrectionState correction_;
+  PaletteLibrary palette_;
   int32_t liveObjects_ = 0;
   uint32_t livePages_ = 0;  // raised and lowered by the sheet for every page it holds
   ModuleHandle instance_ = nullptr;

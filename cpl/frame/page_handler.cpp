@@ -38,6 +38,11 @@ bool Route(PageHandler& h, PageContext& c, const DialogMessage& m) {
       return h.OnDestroy(c);
     case WM_CLOSE:
       return h.OnClose(c);
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      return h.OnMouse(c, MouseEvent{m.message, static_cast<int16_t>(LowWord(m.lParam)),
+                                     static_cast<int16_t>(HighWord(m.lParam))});
     default:
       return false;
   }

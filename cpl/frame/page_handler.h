@@ -34,6 +34,13 @@ struct ScrollEvent {
   WindowHandle control = nullptr;
 };
 
+// WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP: the message and the point in the window's client
+// coordinates (signed 16-bit halves of lParam).
+struct MouseEvent {
+  uint32_t message = 0;
+  int32_t x = 0, y = 0;
+};
+
 // One dialog message as the platform hands it on: the raw message and, for the messages whose
 // lParam points at a platform structure, the decoded content.
 struct DialogMessage {
@@ -61,6 +68,7 @@ class PageHandler {
   virtual bool OnDisplayChange(PageContext&) { return false; }
   virtual bool OnDestroy(PageContext&) { return false; }
   virtual bool OnClose(PageContext&) { return false; }
+  virtual bool OnMouse(PageContext&, const MouseEvent&) { return false; }
 };
 
 // The dialog procedure: calls the handler's method for `message` and answers TRUE or FALSE.

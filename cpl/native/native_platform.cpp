@@ -38,12 +38,16 @@ class EmptyProfile final : public Profile {
                         size_t) override {
     return std::string(fallback);
   }
+  bool WriteString(ProfileFile, std::string_view, std::string_view, std::string_view) override {
+    return false;
+  }
 };
 
 class NoFiles final : public SystemFiles {
  public:
   std::string SystemDirectory() override { return {}; }
   std::optional<FileVersion> ProductVersion(std::string_view) override { return std::nullopt; }
+  bool WriteTextFile(std::string_view, std::string_view) override { return false; }
 };
 
 class DefaultAnswers final : public UserInterface {
@@ -83,6 +87,15 @@ class NoControls final : public DialogControls {
   void UpdateWindow(WindowHandle) override {}
   intptr_t RunModal(uint16_t, WindowHandle, PageHandler&) override { return -1; }
   void EndDialog(WindowHandle, intptr_t) override {}
+  void ScrollSetRange(WindowHandle, int32_t, int32_t, int32_t) override {}
+  void ScrollSetPosition(WindowHandle, int32_t, int32_t) override {}
+  int32_t ScrollGetPosition(WindowHandle, int32_t) override { return 0; }
+  bool CreateScrollBar(WindowHandle, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    return false;
+  }
+  int32_t ControlId(WindowHandle) override { return 0; }
+  void SetFocus(WindowHandle, int32_t) override {}
+  void Invalidate(WindowHandle) override {}
 };
 
 // Messages are numbered as the platform numbers registered ones; windows exist only as handles.
@@ -99,6 +112,13 @@ class HandleWindows final : public WindowManager {
   }
   intptr_t DefWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
   intptr_t SendMessage(WindowHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
+  void Broadcast(uint32_t, uintptr_t, intptr_t, uint32_t) override {}
+  void SetCapture(WindowHandle) override {}
+  void ReleaseCapture() override {}
+  void ShowUpArrowCursor() override {}
+  bool GetMessage(QueuedMessage&) override { return false; }
+  void DispatchMessage(const QueuedMessage&) override {}
+  void PostQuit(int32_t) override {}
 
  private:
   std::map<std::string, uint32_t> messages_;
@@ -130,6 +150,13 @@ class NoDrawing final : public Drawing {
   ColorRef DeviceColour(DeviceContext, ColorRef colour) override { return colour; }
   PixelImage ReadPixels(DeviceContext, int32_t, int32_t, int32_t, int32_t) override { return {}; }
   void WritePixels(DeviceContext, int32_t, int32_t, const PixelImage&) override {}
+  void FillRect(DeviceContext, const Rect&, ColorRef) override {}
+  void FrameRect(DeviceContext, const Rect&, ColorRef) override {}
+  void Line(DeviceContext, Point, Point, ColorRef) override {}
+  void Ellipse(DeviceContext, const Rect&, ColorRef, ColorRef) override {}
+  ColorRef ScreenPixel(int32_t, int32_t) override { return 0; }
+  Rect WindowRect(WindowHandle) override { return {}; }
+  Point ScreenToClient(WindowHandle, Point screen) override { return screen; }
 };
 
 class NoDebugger final : public DebugOutput {

@@ -45,6 +45,20 @@ class DialogControls {
   virtual void TrackbarSetPosition(WindowHandle dialog, int32_t id, int32_t position) = 0;
   virtual int32_t TrackbarGetPosition(WindowHandle dialog, int32_t id) = 0;
 
+  // Scroll-bar controls (SBM_SETRANGE, SBM_SETPOS, SBM_GETPOS), and a scroll bar made as a
+  // visible child of the dialog with a tab stop at a rectangle in pixels (CreateWindowA of class
+  // "scrollbar", SBS_HORZ); false when it cannot be made.
+  virtual void ScrollSetRange(WindowHandle dialog, int32_t id, int32_t min, int32_t max) = 0;
+  virtual void ScrollSetPosition(WindowHandle dialog, int32_t id, int32_t position) = 0;
+  virtual int32_t ScrollGetPosition(WindowHandle dialog, int32_t id) = 0;
+  virtual bool CreateScrollBar(WindowHandle dialog, int32_t id, int32_t x, int32_t y,
+                               int32_t width, int32_t height) = 0;
+  // The id of a control window (GetDlgCtrlID); the keyboard focus to a control (SetFocus); a
+  // window to be painted again, its background erased (InvalidateRect).
+  virtual int32_t ControlId(WindowHandle control) = 0;
+  virtual void SetFocus(WindowHandle dialog, int32_t id) = 0;
+  virtual void Invalidate(WindowHandle window) = 0;
+
   // The window's user data (GWL_USERDATA).
   virtual void SetUserData(WindowHandle window, intptr_t value) = 0;
   virtual intptr_t GetUserData(WindowHandle window) = 0;

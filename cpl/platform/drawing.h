@@ -24,6 +24,12 @@ struct Point {
   friend bool operator==(const Point&, const Point&) = default;
 };
 
+// A rectangle from (left, top) up to but not including (right, bottom).
+struct Rect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
 // A rectangle of pixels, rows from the top, `width` pixels a row, each a ColorRef.
 struct PixelImage {
   int32_t width = 0;
@@ -64,6 +70,22 @@ class Drawing {
                                 int32_t height) = 0;
   // Writes `image` to `dc` with its top-left corner at (x, y), in one step (SetDIBitsToDevice).
   virtual void WritePixels(DeviceContext dc, int32_t x, int32_t y, const PixelImage& image) = 0;
+
+  // Shapes on `dc`: a rectangle filled (FillRect with a solid brush), a rectangle's outline one
+  // pixel wide (FrameRect), a line one pixel wide from `from` up to but not including `to`
+  // (MoveToEx, LineTo), an ellipse in `box` filled with `fill` and drawn with a one-pixel pen of
+  // `pen` (Ellipse with a solid brush and pen, both deleted after).
+  virtual void FillRect(DeviceContext dc, const Rect& rect, ColorRef colour) = 0;
+  virtual void FrameRect(DeviceContext dc, const Rect& rect, ColorRef colour) = 0;
+  virtual void Line(DeviceContext dc, Point from, Point to, ColorRef colour) = 0;
+  virtual void Ellipse(DeviceContext dc, const Rect& box, ColorRef fill, ColorRef pen) = 0;
+
+  // The screen's pixel at (x, y) in screen coordinates (GetPixel on the screen's context).
+  virtual ColorRef ScreenPixel(int32_t x, int32_t y) = 0;
+  // The window's rectangle in screen coordinates (GetWindowRect); and a screen point in the
+  // window's client coordinates (ScreenToClient).
+  virtual Rect WindowRect(WindowHandle window) = 0;
+  virtual Point ScreenToClient(WindowHandle window, Point screen) = 0;
 };
 
 }  // namespace kz::cpl

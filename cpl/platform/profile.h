@@ -18,6 +18,9 @@ class Profile {
   // at most `bufferSize` - 1 characters.
   virtual std::string GetString(ProfileFile file, std::string_view section, std::string_view key,
                                 std::string_view fallback, size_t bufferSize) = 0;
+  // WriteProfileString / WritePrivateProfileString.
+  virtual bool WriteString(ProfileFile file, std::string_view section, std::string_view key,
+                           std::string_view value) = 0;
 };
 
 }  // namespace kz::cpl

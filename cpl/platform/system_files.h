@@ -22,6 +22,8 @@ class SystemFiles {
   // The product version of the file at `path`; none when it does not exist or has no version
   // resource (GetFileVersionInfoSizeA, GetFileVersionInfoA on at most 512 bytes, VerQueryValueA).
   virtual std::optional<FileVersion> ProductVersion(std::string_view path) = 0;
+  // Writes `text` as the whole content of the file at `path` (CreateFileA, WriteFile).
+  virtual bool WriteTextFile(std::string_view path, std::string_view text) = 0;
 };
 
 }  // namespace kz::cpl

@@ -23,6 +23,16 @@ inline constexpr uint32_t WM_INITDIALOG = 0x0110;
 inline constexpr uint32_t WM_COMMAND = 0x0111;
 inline constexpr uint32_t WM_HSCROLL = 0x0114;
 inline constexpr uint32_t WM_VSCROLL = 0x0115;
+inline constexpr uint32_t WM_QUIT = 0x0012;
+inline constexpr uint32_t WM_KEYDOWN = 0x0100;
+inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
+inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
+
+// Control notifications (the high word of WM_COMMAND's wParam).
+inline constexpr int32_t CBN_SELCHANGE = 1;
+inline constexpr int32_t EN_CHANGE = 0x0300;
 
 // Property-sheet notification codes (the code of the NMHDR that WM_NOTIFY carries).
 inline constexpr int32_t PSN_SETACTIVE = -200;
@@ -55,6 +65,15 @@ inline constexpr int32_t TB_THUMBTRACK = 5;
 inline constexpr int32_t TB_TOP = 6;
 inline constexpr int32_t TB_BOTTOM = 7;
 inline constexpr int32_t TB_ENDTRACK = 8;
+// Scroll-bar codes (the low word of WM_HSCROLL's wParam); the same numbers as the trackbar's.
+inline constexpr int32_t SB_LINELEFT = 0;
+inline constexpr int32_t SB_LINERIGHT = 1;
+inline constexpr int32_t SB_PAGELEFT = 2;
+inline constexpr int32_t SB_PAGERIGHT = 3;
+inline constexpr int32_t SB_THUMBPOSITION = 4;
+inline constexpr int32_t SB_THUMBTRACK = 5;
+inline constexpr int32_t SB_LEFT = 6;
+inline constexpr int32_t SB_RIGHT = 7;
 
 // ExitWindowsEx: restart the system.
 inline constexpr uint32_t EWX_REBOOT = 0x0002;

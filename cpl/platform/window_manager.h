@@ -29,6 +29,16 @@ struct WindowDesc {
 
 inline const WindowHandle kBroadcastWindow = reinterpret_cast<WindowHandle>(0xFFFF);
 
+// One message taken from the thread's queue (MSG): the cursor's screen position when it was
+// posted comes with it.
+struct QueuedMessage {
+  WindowHandle window = nullptr;
+  uint32_t message = 0;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+  int32_t x = 0, y = 0;  // pt
+};
+
 class WindowManager {
  public:
   virtual ~WindowManager() = default;
@@ -42,6 +52,20 @@ class WindowManager {
                                  intptr_t lParam) = 0;
   virtual intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                                intptr_t lParam) = 0;
+  // The message to every top-level window, each given at most `timeoutMs` and none waited on
+  // that does not answer (SendMessageTimeoutA to HWND_BROADCAST, SMTO_ABORTIFHUNG).
+  virtual void Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam,
+                         uint32_t timeoutMs) = 0;
+  // The mouse to one window (SetCapture, ReleaseCapture), and the up-arrow cursor (SetCursor).
+  virtual void SetCapture(WindowHandle window) = 0;
+  virtual void ReleaseCapture() = 0;
+  virtual void ShowUpArrowCursor() = 0;
+  // The thread's message queue: the next message, waited for (GetMessageA; false on WM_QUIT),
+  // handed to its window (TranslateMessage, DispatchMessageA), and WM_QUIT posted again
+  // (PostQuitMessage).
+  virtual bool GetMessage(QueuedMessage& message) = 0;
+  virtual void DispatchMessage(const QueuedMessage& message) = 0;
+  virtual void PostQuit(int32_t exitCode) = 0;
 };
 
 }  // namespace kz::cpl

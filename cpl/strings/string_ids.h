@@ -96,4 +96,15 @@ inline constexpr uint16_t kCancelButton = 669;
 inline constexpr uint16_t kEdgeSharpnessBoost = 670;
 inline constexpr uint16_t kDefaultButton = 675;
 
+// Desktop-gamma and video-chroma pages.
+inline constexpr uint16_t kDesktopGammaTitle = 534;
+inline constexpr uint16_t kVideoChromaTitle = 563;
+inline constexpr uint16_t kPressAnyKey = 561;
+
+// Virtual-desktop and hardware-acceleration pages, and the monitor description.
+inline constexpr uint16_t kUnknownDevice = 3;
+inline constexpr uint16_t kAccelerationGroup = 576;
+inline constexpr uint16_t kVirtualDesktop = 577;
+inline constexpr uint16_t kVirtualResolution = 578;
+
 }  // namespace kz::cpl::str

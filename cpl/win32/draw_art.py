@@ -147,6 +147,63 @@ def performance():
     return art.bmp(c, art.VGA16)
 
 
+def cursor():
+    """The cursor-colour picture on light grey: an arrow pointer."""
+    c = Canvas(48, 48, SILVER)
+    for y in range(4, 40):
+        for x in range(8, 8 + min(y - 4, 24)):
+            if x - 8 < (y - 4) * 0.7:
+                c.put(x, y, WHITE)
+    c.line(8, 4, 8, 40, BLACK)
+    c.line(8, 4, 33, 29, BLACK)
+    return art.bmp(c, art.VGA16)
+
+
+def virtual_picture():
+    """The virtual desktop's picture on light grey: a large screen behind a small one."""
+    c = Canvas(48, 48, SILVER)
+    c.rect(4, 4, 44, 32, NAVY)
+    c.frame(4, 4, 44, 32, BLACK)
+    c.rect(14, 16, 38, 36, TEAL)
+    c.frame(14, 16, 38, 36, BLACK)
+    c.rect(22, 36, 30, 42, GREY)
+    return art.bmp(c, art.VGA16)
+
+
+def desktop():
+    """A desktop of 64 x 48 pixels: sky, hills and a window, so that a part of it shows."""
+    c = Canvas(64, 48, TEAL)
+    c.rect(0, 0, 64, 20, AQUA)
+    c.disc(50, 9, 5, YELLOW)
+    c.rect(0, 34, 64, 48, GREEN)
+    c.rect(6, 14, 30, 32, SILVER)
+    c.rect(6, 14, 30, 17, NAVY)
+    c.frame(6, 14, 30, 32, BLACK)
+    c.rect(36, 24, 58, 40, WHITE)
+    c.frame(36, 24, 58, 40, BLACK)
+    return art.bmp(c, art.VGA16)
+
+
+def monitor():
+    """A monitor of 78 x 62 pixels whose screen (7, 7 to 71, 55) is red: the preview shows
+    there."""
+    c = Canvas(78, 62, RED)
+    c.rect(0, 0, 78, 62, GREY)
+    c.frame(0, 0, 78, 62, BLACK)
+    c.rect(7, 7, 71, 55, RED)
+    c.frame(6, 6, 72, 56, BLACK)
+    return art.bmp(c, art.VGA16)
+
+
+def stand():
+    """The monitor's stand on black."""
+    c = Canvas(40, 12, BLACK)
+    c.rect(14, 0, 26, 6, GREY)
+    c.rect(4, 6, 36, 12, SILVER)
+    c.frame(4, 6, 36, 12, GREY)
+    return art.bmp(c, art.VGA16)
+
+
 def icon():
     """The pages' icon: a monitor with a blue screen."""
     c = Canvas(32, 32, OLIVE)
@@ -170,6 +227,8 @@ def main():
         "tv_fine_tuning.bmp": television(fine_tuning_screen),
         "tv_sharpness.bmp": television(sharpness_screen),
         "card.bmp": card(), "performance.bmp": performance(), "pages.ico": icon(),
+        "cursor.bmp": cursor(), "virtual.bmp": virtual_picture(), "desktop.bmp": desktop(),
+        "monitor.bmp": monitor(), "stand.bmp": stand(),
     }
     for name, data in files.items():
         art.write(os.path.join(out, name), data)

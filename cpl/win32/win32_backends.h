@@ -36,12 +36,15 @@ class Win32Profile final : public Profile {
  public:
   std::string GetString(ProfileFile file, std::string_view section, std::string_view key,
                         std::string_view fallback, size_t bufferSize) override;
+  bool WriteString(ProfileFile file, std::string_view section, std::string_view key,
+                   std::string_view value) override;
 };
 
 class Win32SystemFiles final : public SystemFiles {
  public:
   std::string SystemDirectory() override;
   std::optional<FileVersion> ProductVersion(std::string_view path) override;
+  bool WriteTextFile(std::string_view path, std::string_view text) override;
 };
 
 // The display controller's ports by the processor's in and out instructions: possible only
@@ -91,6 +94,14 @@ class Win32DialogControls final : public DialogControls {
   void UpdateWindow(WindowHandle window) override;
   intptr_t RunModal(uint16_t templateId, WindowHandle owner, PageHandler& handler) override;
   void EndDialog(WindowHandle dialog, intptr_t result) override;
+  void ScrollSetRange(WindowHandle dialog, int32_t id, int32_t min, int32_t max) override;
+  void ScrollSetPosition(WindowHandle dialog, int32_t id, int32_t position) override;
+  int32_t ScrollGetPosition(WindowHandle dialog, int32_t id) override;
+  bool CreateScrollBar(WindowHandle dialog, int32_t id, int32_t x, int32_t y, int32_t width,
+                       int32_t height) override;
+  int32_t ControlId(WindowHandle control) override;
+  void SetFocus(WindowHandle dialog, int32_t id) override;
+  void Invalidate(WindowHandle window) override;
 
  private:
   const HINSTANCE& instance_;
@@ -110,6 +121,13 @@ class Win32Drawing final : public Drawing {
   PixelImage ReadPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width,
                         int32_t height) override;
   void WritePixels(DeviceContext dc, int32_t x, int32_t y, const PixelImage& image) override;
+  void FillRect(DeviceContext dc, const Rect& rect, ColorRef colour) override;
+  void FrameRect(DeviceContext dc, const Rect& rect, ColorRef colour) override;
+  void Line(DeviceContext dc, Point from, Point to, ColorRef colour) override;
+  void Ellipse(DeviceContext dc, const Rect& box, ColorRef fill, ColorRef pen) override;
+  ColorRef ScreenPixel(int32_t x, int32_t y) override;
+  Rect WindowRect(WindowHandle window) override;
+  Point ScreenToClient(WindowHandle window, Point screen) override;
 
  private:
   const HINSTANCE& instance_;
@@ -125,6 +143,14 @@ class Win32WindowManager final : public WindowManager {
                          intptr_t lParam) override;
   intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                        intptr_t lParam) override;
+  void Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam,
+                 uint32_t timeoutMs) override;
+  void SetCapture(WindowHandle window) override;
+  void ReleaseCapture() override;
+  void ShowUpArrowCursor() override;
+  bool GetMessage(QueuedMessage& message) override;
+  void DispatchMessage(const QueuedMessage& message) override;
+  void PostQuit(int32_t exitCode) override;
   // The procedure given with the class of `window`; null for a class not registered here.
   WindowProcedure* ProcedureOf(HWND window) const;
 

@@ -134,4 +134,34 @@ void Win32DialogControls::EndDialog(WindowHandle dialog, intptr_t result) {
   ::EndDialog(H(dialog), result);
 }
 
+void Win32DialogControls::ScrollSetRange(WindowHandle dialog, int32_t id, int32_t min,
+                                         int32_t max) {
+  ToItem(dialog, id, SBM_SETRANGE, WPARAM(min), ::LPARAM(max));
+}
+
+void Win32DialogControls::ScrollSetPosition(WindowHandle dialog, int32_t id, int32_t position) {
+  ToItem(dialog, id, SBM_SETPOS, WPARAM(position), TRUE);
+}
+
+int32_t Win32DialogControls::ScrollGetPosition(WindowHandle dialog, int32_t id) {
+  return int32_t(ToItem(dialog, id, SBM_GETPOS, 0, 0));
+}
+
+bool Win32DialogControls::CreateScrollBar(WindowHandle dialog, int32_t id, int32_t x, int32_t y,
+                                          int32_t width, int32_t height) {
+  return CreateWindowExA(0, "scrollbar", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ, x,
+                         y, width, height, H(dialog), reinterpret_cast<HMENU>(intptr_t(id)),
+                         instance_, nullptr) != nullptr;
+}
+
+int32_t Win32DialogControls::ControlId(WindowHandle control) { return GetDlgCtrlID(H(control)); }
+
+void Win32DialogControls::SetFocus(WindowHandle dialog, int32_t id) {
+  ::SetFocus(GetDlgItem(H(dialog), id));
+}
+
+void Win32DialogControls::Invalidate(WindowHandle window) {
+  InvalidateRect(H(window), nullptr, TRUE);
+}
+
 }  // namespace kz::cpl

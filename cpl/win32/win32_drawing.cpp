@@ -60,7 +60,7 @@ std::optional<Point> Win32Drawing::ControlOrigin(WindowHandle window, int32_t co
   RECT r;
   if (!control || !GetWindowRect(control, &r)) return std::nullopt;
   POINT corner{r.left, r.top};
-  ScreenToClient(H(window), &corner);
+  ::ScreenToClient(H(window), &corner);
   return Point{corner.x, corner.y};
 }
 
@@ -68,7 +68,7 @@ std::optional<Point> Win32Drawing::CursorInControl(WindowHandle window, int32_t 
   HWND control = GetDlgItem(H(window), controlId);
   POINT cursor;
   if (!control || !GetCursorPos(&cursor)) return std::nullopt;
-  ScreenToClient(control, &cursor);
+  ::ScreenToClient(control, &cursor);
   return Point{cursor.x, cursor.y};
 }
 
@@ -117,6 +117,60 @@ void Win32Drawing::WritePixels(DeviceContext dc, int32_t x, int32_t y, const Pix
   BITMAPINFO info = TopDown32(image.width, image.height);
   SetDIBitsToDevice(D(dc), x, y, DWORD(image.width), DWORD(image.height), 0, 0, 0,
                     UINT(image.height), bits.data(), &info, DIB_RGB_COLORS);
+}
+
+void Win32Drawing::FillRect(DeviceContext dc, const Rect& r, ColorRef colour) {
+  RECT rect{r.left, r.top, r.right, r.bottom};
+  HBRUSH brush = CreateSolidBrush(colour);
+  ::FillRect(D(dc), &rect, brush);
+  DeleteObject(brush);
+}
+
+void Win32Drawing::FrameRect(DeviceContext dc, const Rect& r, ColorRef colour) {
+  RECT rect{r.left, r.top, r.right, r.bottom};
+  HBRUSH brush = CreateSolidBrush(colour);
+  ::FrameRect(D(dc), &rect, brush);
+  DeleteObject(brush);
+}
+
+void Win32Drawing::Line(DeviceContext dc, Point from, Point to, ColorRef colour) {
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ old = SelectObject(D(dc), pen);
+  MoveToEx(D(dc), from.x, from.y, nullptr);
+  LineTo(D(dc), to.x, to.y);
+  SelectObject(D(dc), old);
+  DeleteObject(pen);
+}
+
+void Win32Drawing::Ellipse(DeviceContext dc, const Rect& box, ColorRef fill, ColorRef pen) {
+  HBRUSH brush = CreateSolidBrush(fill);
+  HPEN outline = CreatePen(PS_SOLID, 1, pen);
+  HGDIOBJ oldBrush = SelectObject(D(dc), brush);
+  HGDIOBJ oldPen = SelectObject(D(dc), outline);
+  ::Ellipse(D(dc), box.left, box.top, box.right, box.bottom);
+  SelectObject(D(dc), oldPen);
+  SelectObject(D(dc), oldBrush);
+  DeleteObject(outline);
+  DeleteObject(brush);
+}
+
+ColorRef Win32Drawing::ScreenPixel(int32_t x, int32_t y) {
+  HDC screen = ::GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, x, y);
+  ::ReleaseDC(nullptr, screen);
+  return colour == CLR_INVALID ? 0 : colour;
+}
+
+Rect Win32Drawing::WindowRect(WindowHandle window) {
+  RECT r{};
+  GetWindowRect(H(window), &r);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+Point Win32Drawing::ScreenToClient(WindowHandle window, Point screen) {
+  POINT p{screen.x, screen.y};
+  ::ScreenToClient(H(window), &p);
+  return {p.x, p.y};
 }
 
 }  // namespace kz::cpl

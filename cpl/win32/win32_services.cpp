@@ -97,6 +97,21 @@ std::string Win32Profile::GetString(ProfileFile file, std::string_view section,
   return buffer;
 }
 
+bool Win32Profile::WriteString(ProfileFile file, std::string_view section, std::string_view key,
+                               std::string_view value) {
+  const std::string s = Z(section), k = Z(key), v = Z(value);
+  switch (file) {
+    case ProfileFile::WinIni:
+      return WriteProfileStringA(s.c_str(), k.c_str(), v.c_str()) != 0;
+    case ProfileFile::SystemIni:
+      return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), "system.ini") != 0;
+    case ProfileFile::DriverIni:
+      return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(),
+                                        Z(kDriverIniName).c_str()) != 0;
+  }
+  return false;
+}
+
 std::string Win32SystemFiles::SystemDirectory() {
   char buffer[128];
   UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
@@ -116,6 +131,16 @@ std::optional<FileVersion> Win32SystemFiles::ProductVersion(std::string_view pat
     return std::nullopt;
   const auto* info = static_cast<const VS_FIXEDFILEINFO*>(fixed);
   return FileVersion{info->dwProductVersionMS, info->dwProductVersionLS};
+}
+
+bool Win32SystemFiles::WriteTextFile(std::string_view path, std::string_view text) {
+  HANDLE file = CreateFileA(Z(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) &&
+                  written == text.size();
+  return CloseHandle(file) && ok;
 }
 
 bool IsWindows9x() { return (GetVersion() & 0x80000000u) != 0; }

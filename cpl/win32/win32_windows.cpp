@@ -43,6 +43,35 @@ intptr_t Win32WindowManager::SendMessage(WindowHandle window, uint32_t message, 
   return SendMessageA(H(window), message, wParam, lParam);
 }
 
+void Win32WindowManager::Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                   uint32_t timeoutMs) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(HWND_BROADCAST, message, wParam, lParam, SMTO_ABORTIFHUNG, timeoutMs,
+                      &ignored);
+}
+
+void Win32WindowManager::SetCapture(WindowHandle window) { ::SetCapture(H(window)); }
+
+void Win32WindowManager::ReleaseCapture() { ::ReleaseCapture(); }
+
+void Win32WindowManager::ShowUpArrowCursor() { SetCursor(LoadCursorA(nullptr, IDC_UPARROW)); }
+
+bool Win32WindowManager::GetMessage(QueuedMessage& message) {
+  MSG msg{};
+  const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+  message = {W(msg.hwnd), msg.message, msg.wParam, msg.lParam, msg.pt.x, msg.pt.y};
+  return got > 0;
+}
+
+void Win32WindowManager::DispatchMessage(const QueuedMessage& message) {
+  MSG msg{H(message.window), message.message, message.wParam, message.lParam, 0,
+          {message.x, message.y}};
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+}
+
+void Win32WindowManager::PostQuit(int32_t exitCode) { PostQuitMessage(exitCode); }
+
 WindowProcedure* Win32WindowManager::ProcedureOf(HWND window) const {
   char name[256];
   int n = GetClassNameA(window, name, sizeof name);

@@ -14,6 +14,8 @@
 #include <prsht.h>
 
 #undef CreateWindow
+#undef DispatchMessage
+#undef GetMessage
 #undef DefWindowProc
 #undef LoadBitmap
 #undef MessageBox

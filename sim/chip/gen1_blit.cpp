@@ -20,11 +20,16 @@ void BlitModel::method(Gen1Engine& e, uint32_t handle, uint16_t method, uint32_t
   if (!r.drawable() || !src) return;
   const uint32_t sp = e.value(handle, kSourcePoint), dp = e.value(handle, kDestPoint);
   const int32_t sx = Lo(sp), sy = Hi(sp), dx = Lo(dp), dy = Hi(dp);
-  std::vector<uint32_t> copy(size_t(w) * size_t(h));
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) copy[size_t(y) * size_t(w) + size_t(x)] = src->read(sx + x, sy + y);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) r.plot(dx + x, dy + y, copy[size_t(y) * size_t(w) + size_t(x)]);
+  // What is drawn, read whole first, then drawn.
+  struct Pixel {
+    int32_t x, y;
+    uint32_t v;
+  };
+  std::vector<Pixel> copy;
+  r.each(dx, dy, dx + w, dy + h, [&](int32_t x, int32_t y) {
+    copy.push_back({x, y, src->read(sx + (x - dx), sy + (y - dy))});
+  });
+  for (const Pixel& p : copy) r.plot(p.x, p.y, p.v);
 }
 
 }  // namespace kz::sim

@@ -140,6 +140,10 @@ class GraphicsEngine : public ChipEngine {
     return it == models_.end() ? nullptr : dynamic_cast<Model*>(it->second.get());
   }
 
+  // Pixels the drawing objects visited to draw (Raster::each): what a call costs.
+  uint64_t pixels_visited() const { return pixels_visited_; }
+  void count_pixels(uint32_t n) { pixels_visited_ += n; }
+
   // What the engine tolerated: destroying a handle that did not exist, creating one that did,
   // and binding or writing a handle that does not exist.
   uint32_t stray_destroys() const { return stray_destroys_; }
@@ -161,6 +165,7 @@ class GraphicsEngine : public ChipEngine {
   std::map<uint32_t, std::unique_ptr<ObjectModel>> models_;
   std::map<uint32_t, MemoryContext> contexts_;
   std::array<uint32_t, 8> bound_{};
+  uint64_t pixels_visited_ = 0;
   uint32_t stray_destroys_ = 0;
   uint32_t recreations_ = 0;
   std::set<uint32_t> missing_used_;

@@ -1,7 +1,8 @@
 #include "sim/chip/gen1_line.h"
 
+#include <cstdlib>
+
 #include "sim/chip/gen1_raster.h"
-#include "sim/machine/fault.h"
 
 namespace kz::sim {
 
@@ -14,14 +15,21 @@ constexpr uint16_t kColourA = 0x600, kPointA = 0x604, kColourB = 0x608, kPointB 
 void LineModel::segment(Gen1Engine& e, uint32_t from, uint32_t to, uint32_t colour) {
   ++segments_;
   last_ = to;
-  const int32_t x0 = Lo(from), y0 = Hi(from), x1 = Lo(to), y1 = Hi(to);
-  if (x0 != x1 && y0 != y1)
-    fault("chip: line object: the segment (%d, %d) to (%d, %d) is neither horizontal nor "
-          "vertical; only those are modelled",
-          x0, y0, x1, y1);
+  const int64_t x0 = Lo(from), y0 = Hi(from), dx = int64_t(Lo(to)) - x0, dy = int64_t(Hi(to)) - y0;
   const Raster r(e);
-  const int32_t dx = x1 > x0 ? 1 : x1 < x0 ? -1 : 0, dy = y1 > y0 ? 1 : y1 < y0 ? -1 : 0;
-  for (int32_t x = x0, y = y0; x != x1 || y != y1; x += dx, y += dy) r.plot(x, y, colour);
+  if (dx == 0 && dy == 0) return r.plot(int32_t(x0), int32_t(y0), colour);
+  const bool x_major = std::llabs(dx) > std::llabs(dy);
+  const int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx, span = std::llabs(major);
+  // Minor offset at |t| pixels along: floor(|t| * minor / span + 1/2).
+  auto rounded = [&](int64_t n) {
+    const int64_t num = 2 * n * minor + span, den = 2 * span;
+    return num >= 0 ? num / den : -((-num + den - 1) / den);
+  };
+  for (int64_t n = 0; n < span; ++n) {
+    const int64_t along = major > 0 ? n : -n, across = rounded(n);
+    const int64_t x = x0 + (x_major ? along : across), y = y0 + (x_major ? across : along);
+    r.plot(int32_t(x), int32_t(y), colour);
+  }
 }
 
 void LineModel::method(Gen1Engine& e, uint32_t handle, uint16_t method, uint32_t value) {

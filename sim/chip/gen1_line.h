@@ -7,8 +7,17 @@
 // between them; each write to a continuation method 0x500 to 0x5FC draws on from the last point
 // to the point written, in the colour of 0x304; 0x600 and 0x608 set the colour of the segment
 // that a write to 0x604, respectively 0x60C, then draws on from the last point. Points have X in
-// the low half. Only horizontal and vertical segments are modelled (a one-pixel line is a
-// horizontal segment of length 1); any other is a fault.
+// the low half.
+//
+// The pixels of a segment from (x0, y0) to (x1, y1): its major axis is x when |x1 - x0| is
+// greater than |y1 - y0|, else y. It lights one pixel at every major coordinate from the first
+// point's (included) towards the last point's (excluded); the minor coordinate of each is the
+// exact one of the line between the two points rounded to the nearest integer, a half rounded
+// up (towards greater x or y). A segment whose two points are the same lights that point. A
+// one-pixel line is therefore a horizontal segment of length 1, or of length 0.
+//
+// Styled pens draw through the pattern object (gen1_raster.h): with a raster operation that
+// reads the pattern, shape 1 indexes it by the pixel's x and shape 2 by its y.
 #pragma once
 
 #include <cstdint>

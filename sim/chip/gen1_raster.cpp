@@ -51,6 +51,17 @@ std::optional<uint32_t> SurfaceView::at(int32_t x, int32_t y) const {
   return ctx_base_ + uint32_t(off);
 }
 
+bool SurfaceView::in_context(int32_t y, int32_t& x0, int32_t& x1) const {
+  // Pixel x lies in the context when 0 <= row + x * bytes <= size - bytes.
+  const int64_t row = offset_ + int64_t(y) * pitch_, b = fmt_.bytes;
+  const int64_t last = int64_t(ctx_size_) - b - row;
+  if (last < 0) return false;
+  const int64_t lo = row >= 0 ? 0 : (-row + b - 1) / b, hi = last / b + 1;
+  x0 = int32_t(std::max<int64_t>(x0, lo));
+  x1 = int32_t(std::min<int64_t>(x1, hi));
+  return x0 < x1;
+}
+
 uint32_t SurfaceView::read(int32_t x, int32_t y) const {
   const std::optional<uint32_t> a = at(x, y);
   if (!a) return 0;
@@ -72,7 +83,7 @@ void SurfaceView::write(int32_t x, int32_t y, uint32_t v) const {
   }
 }
 
-Raster::Raster(Gen1Engine& e) : dest_(SurfaceView::Of(e, kDestSurfaceHandle)) {
+Raster::Raster(Gen1Engine& e) : engine_(&e), dest_(SurfaceView::Of(e, kDestSurfaceHandle)) {
   const uint32_t point = e.value(kClipHandle, kClipPoint), size = e.value(kClipHandle, kClipSize);
   clip_x_ = Lo(point);
   clip_y_ = Hi(point);
@@ -81,9 +92,9 @@ Raster::Raster(Gen1Engine& e) : dest_(SurfaceView::Of(e, kDestSurfaceHandle)) {
   rop_ = uint8_t(e.value(kRopHandle, kRopCode));
   reads_p_ = (rop_ >> 4 & 0x0F) != (rop_ & 0x0F);
   reads_s_ = (rop_ >> 2 & 0x33) != (rop_ & 0x33);
-  if (reads_p_ && e.value(kPatternHandle, kShape) != 0)
-    fault("chip: pattern shape %u is not modelled (only 8 x 8, shape 0)",
-          e.value(kPatternHandle, kShape));
+  shape_ = e.value(kPatternHandle, kShape);
+  if (reads_p_ && shape_ > 2)
+    fault("chip: pattern shape %u is not modelled (0: 8 x 8, 1: 64 x 1, 2: 1 x 64)", shape_);
   pattern_ = e.value(kPatternHandle, kRowsLow) | uint64_t(e.value(kPatternHandle, kRowsHigh)) << 32;
   zero_colour_ = e.value(kPatternHandle, kZeroColour);
   one_colour_ = e.value(kPatternHandle, kOneColour);
@@ -102,7 +113,9 @@ void Raster::plot(int32_t x, int32_t y, uint32_t s, bool s_opaque) const {
   if (reads_s_ && !s_opaque) return;
   uint32_t p = 0;
   if (reads_p_) {
-    const bool one = pattern_ >> (8 * (y & 7) + 7 - (x & 7)) & 1;
+    const int32_t along = shape_ == 2 ? y : x;
+    const uint32_t byte = shape_ == 0 ? uint32_t(y & 7) : uint32_t(along & 63) >> 3;
+    const bool one = pattern_ >> (8 * byte + 7 - uint32_t(along & 7)) & 1;
     p = one ? one_colour_ : zero_colour_;
     if (!format().opaque(p)) return;
   }

@@ -14,11 +14,14 @@
 //   bound destination surface; nothing is drawn outside it.
 // - Raster operation 0x1030: 0x300 the ROP3 code (its low byte), over the pattern P, the source S
 //   (what the drawing object brings: a colour, an image pixel, a source pixel) and the destination.
-// - Pattern 0x1050: 0x308 the shape (0 is an 8 x 8 monochrome pattern; no other shape is
-//   modelled), 0x318 rows 0 to 3 and 0x31C rows 4 to 7 (row 0 in the low byte), each row's
-//   leftmost pixel in its most significant bit; 0x310 is the colour of the 0 bits, 0x314 that of
-//   the 1 bits. The pattern is aligned to the destination surface's own coordinates: pixel (x, y)
-//   takes row y & 7, bit 7 - (x & 7).
+// - Pattern 0x1050: 0x308 the shape, 0x318 and 0x31C its 64 bits (0x318 bytes 0 to 3, 0x31C
+//   bytes 4 to 7, each in the low byte first); 0x310 is the colour of the 0 bits, 0x314 that of
+//   the 1 bits. The pattern is aligned to the destination surface's own coordinates. Shape 0 is
+//   an 8 x 8 monochrome pattern: pixel (x, y) takes byte (row) y & 7, bit 7 - (x & 7). Shape 1
+//   is a row of 64 pixels repeated down the surface: pixel (x, y) takes byte (x & 63) >> 3, bit
+//   7 - (x & 7); shape 2 the same column of 64 pixels along y, repeated across: byte
+//   (y & 63) >> 3, bit 7 - (y & 7). The line drawers use shapes 1 and 2 for styled pens. Any
+//   other shape is a fault.
 // - Opaque mark: a pattern colour or a colour-expansion colour is drawn only when it carries the
 //   mark of the destination's format (0x8000 at 16 bits, 0xFF000000 at 32, 0xFF00 at 8); without
 //   it the pixel keeps the destination (when the raster operation reads that operand). Every
@@ -26,6 +29,8 @@
 // - A pixel is its colour bits (0x7FFF, 0x00FFFFFF or 0xFF): the operands are combined bit by
 //   bit and the result stored with the other bits 0.
 // - Coordinates in method data are signed 16-bit; a size of 0 or less draws nothing.
+// - The objects cut what they draw to the clip and to the destination's context before they
+//   draw, so that a call costs what it draws, however large the rectangle it names.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +69,8 @@ class SurfaceView {
   const PixelFormat& format() const { return fmt_; }
   uint32_t read(int32_t x, int32_t y) const;
   void write(int32_t x, int32_t y, uint32_t v) const;
+  // Cuts [x0, x1) of line y to the pixels that lie in the context; false when none do.
+  bool in_context(int32_t y, int32_t& x0, int32_t& x1) const;
 
  private:
   // The linear address of (x, y), or nothing when the pixel lies outside the context.
@@ -88,16 +95,30 @@ class Raster {
   }
   // Cuts [x0, x1) x [y0, y1) to the clip; false when nothing is left.
   bool cut(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+  // Calls pixel(x, y) for every pixel of [x0, x1) x [y0, y1) that the clip and the destination's
+  // context let through, and for no other: the work is what is drawn.
+  template <class Pixel>
+  void each(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Pixel pixel) const {
+    if (!dest_ || !cut(x0, y0, x1, y1)) return;
+    for (int32_t y = y0; y < y1; ++y) {
+      int32_t a = x0, b = x1;
+      if (!dest_->in_context(y, a, b)) continue;
+      engine_->count_pixels(uint32_t(b - a));
+      for (int32_t x = a; x < b; ++x) pixel(x, y);
+    }
+  }
   // Combines source value s into destination pixel (x, y), clipped; s_opaque false leaves the
   // pixel when the raster operation reads the source.
   void plot(int32_t x, int32_t y, uint32_t s, bool s_opaque = true) const;
 
  private:
+  Gen1Engine* engine_;
   std::optional<SurfaceView> dest_;
   int32_t clip_x_ = 0, clip_y_ = 0, clip_w_ = 0, clip_h_ = 0;
   uint8_t rop_ = 0;
   bool reads_p_ = false, reads_s_ = false;
   uint64_t pattern_ = 0;
+  uint32_t shape_ = 0;
   uint32_t zero_colour_ = 0, one_colour_ = 0;
 };
 

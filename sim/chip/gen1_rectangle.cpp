@@ -16,9 +16,7 @@ constexpr uint16_t kExpClipTopLeft = 0x13E4, kExpClipBottomRight = 0x13E8, kExpZ
 }  // namespace
 
 void FillRect(const Raster& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t s) {
-  if (!r.drawable() || !r.cut(x0, y0, x1, y1)) return;
-  for (int32_t y = y0; y < y1; ++y)
-    for (int32_t x = x0; x < x1; ++x) r.plot(x, y, s);
+  r.each(x0, y0, x1, y1, [&](int32_t x, int32_t y) { r.plot(x, y, s); });
 }
 
 ColourExpansion::Setup ColourExpansion::Read(const Gen1Engine& e, uint32_t handle, uint32_t point) {

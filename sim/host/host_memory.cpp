@@ -13,7 +13,7 @@ constexpr uint32_t kFirstPageHandle = 0x5000, kPageHandles = 0x10000;
 }  // namespace
 
 HostMemory::HostMemory(Machine& m, uint32_t base, uint32_t span, uint32_t budget)
-    : m_(m), base_(base), span_(span), budget_(budget), cursor_(base) {
+    : m_(m), base_(base), budget_(budget), cursor_(base) {
   free_[base] = span;
 }
 

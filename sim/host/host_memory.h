@@ -74,7 +74,7 @@ class HostMemory {
   void remove(uint32_t start, uint32_t bytes);
 
   Machine& m_;
-  uint32_t base_, span_, budget_;
+  uint32_t base_, budget_;
   uint64_t live_bytes_ = 0;
   uint32_t cursor_;                    // where the next search for space starts
   std::map<uint32_t, uint32_t> free_;  // address ranges: start -> bytes, merged

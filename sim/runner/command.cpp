@@ -17,7 +17,8 @@ std::string Args::text(const std::string& name, const std::string& fallback) con
 }
 
 Registry::Registry() {
-  for (auto&& list : {protocol_commands(), engine_commands(), offscreen_commands(), blit_commands(), text_commands()})
+  for (auto&& list : {protocol_commands(), engine_commands(), offscreen_commands(), blit_commands(),
+                       output_commands(), text_commands()})
     for (auto& c : list) commands_.push_back(c);
   for (auto&& list : {value_kinds()})
     for (auto& k : list) kinds_.push_back(k);
@@ -61,7 +62,9 @@ std::optional<std::string> Registry::bind(const Line& line, const Command*& cmd,
   for (const auto& t : line.args) {
     if (t.key.empty()) {
       while (pos < cmd->params.size() && args.has(cmd->params[pos].name)) ++pos;
-      if (pos < cmd->params.size()) {
+      // In a call that takes a list, the list follows the required parameters; the optional
+      // ones are named.
+      if (pos < cmd->params.size() && (!cmd->rest_kind || cmd->params[pos].required)) {
         if (auto e = set(cmd->params[pos].name, cmd->params[pos].kind, t.value)) return e;
         ++pos;
         continue;

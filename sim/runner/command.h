@@ -107,12 +107,16 @@ class Registry {
   std::vector<ValueKind> kinds_;
 };
 
+// A bitmap by name: "screen", a memory bitmap or a device bitmap; its header's 16:16 pointer.
+uint32_t header_of(Session& s, const std::string& name);
+
 // The value kinds (value_kinds.cpp) and the tables of each area.
 std::vector<ValueKind> value_kinds();
 std::vector<Command> protocol_commands();
 std::vector<Command> offscreen_commands();
 std::vector<Command> engine_commands();
 std::vector<Command> blit_commands();
+std::vector<Command> output_commands();
 std::vector<Command> text_commands();
 
 }  // namespace kz::runner

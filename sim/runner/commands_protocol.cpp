@@ -103,11 +103,13 @@ std::vector<Command> protocol_commands() {
        "frame-arg"},
       {.name = "fifo",
        .params = {{"policy", "policy", true, "how fast the command FIFO drains between reads of its free space"},
-                  {"seed", "number", false, "seed of the random policy", kU32}},
-       .help = "Sets the chip's free-space policy.",
+                  {"seed", "number", false, "seed of the random policies", kU32},
+                  {"drawing", "drawing", false, "how much queued work the chip does between reads (lazy)"}},
+       .help = "Sets the chip's free-space and drawing policies.",
        .run =
            [](Session& s, const Args& a) {
              s.rig().fifo.set_policy(sim::ChannelFifo::Policy(a.num("policy")), a.u32("seed", 1));
+             s.rig().fifo.set_drawing(sim::ChannelFifo::Drawing(a.num("drawing", 1)));
            },
        .makes_call = false},
       {.name = "expect",

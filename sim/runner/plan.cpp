@@ -103,6 +103,10 @@ void Plan::add_brush(const std::string& name) {
   if (!brushes_.insert(name).second) fail("brush '" + name + "' exists already");
 }
 
+void Plan::add_pen(const std::string& name) {
+  if (!pens_.insert(name).second) fail("pen '" + name + "' exists already");
+}
+
 void Plan::add_font(const std::string& name, FontKind kind) {
   if (!fonts_.emplace(name, kind).second) fail("font '" + name + "' exists already");
 }

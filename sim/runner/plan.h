@@ -68,6 +68,8 @@ class Plan {
   std::optional<PlannedBitmap> bitmap(const std::string& name) const;
   void add_brush(const std::string& name);
   bool has_brush(const std::string& name) const { return brushes_.count(name) != 0; }
+  void add_pen(const std::string& name);
+  bool has_pen(const std::string& name) const { return pens_.count(name) != 0; }
   // Fonts (FONTINFO fonts made by `font`, glyph sets made by `glyph-set`) share their names.
   enum class FontKind { Raster, GlyphSet };
   void add_font(const std::string& name, FontKind kind);
@@ -95,6 +97,7 @@ class Plan {
   int screen_line_ = 0;
   std::map<std::string, PlannedBitmap> bitmaps_;
   std::set<std::string> brushes_;
+  std::set<std::string> pens_;
   std::map<std::string, FontKind> fonts_;
   uint64_t host_bytes_ = 0;
 };

@@ -78,6 +78,8 @@ class Session {
   // Memory bitmaps and physical brushes the script created, by name.
   std::map<std::string, sim::MemoryBitmap>& memory_bitmaps() { return memory_bitmaps_; }
   std::map<std::string, sim::FarPtr16>& brushes() { return brushes_; }
+  // Physical pens, by name.
+  std::map<std::string, sim::FarPtr16>& pens() { return pens_; }
   // Fonts loaded into host memory (with the file they came from) and host glyph sets, by name.
   struct Font {
     sim::HostFont font;
@@ -122,6 +124,7 @@ class Session {
   std::map<std::string, sim::DeviceBitmap> bitmaps_;
   std::map<std::string, sim::MemoryBitmap> memory_bitmaps_;
   std::map<std::string, sim::FarPtr16> brushes_;
+  std::map<std::string, sim::FarPtr16> pens_;
   std::map<std::string, Font> fonts_;
   std::map<std::string, sim::HostGlyphSet> glyph_sets_;
 };

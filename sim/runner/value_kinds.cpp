@@ -45,12 +45,20 @@ constexpr NamedValue kRop2Names[] = {
     {"R2_COPYPEN", 13}, {"R2_MERGEPENNOT", 14}, {"R2_MERGEPEN", 15}, {"R2_WHITE", 16},
 };
 
+constexpr NamedValue kPenStyleNames[] = {
+    {"PS_SOLID", 0},      {"PS_DASH", 1}, {"PS_DOT", 2},         {"PS_DASHDOT", 3},
+    {"PS_DASHDOTDOT", 4}, {"PS_NULL", 5}, {"PS_INSIDEFRAME", 6},
+};
+
 constexpr NamedValue kLayoutNames[] = {
     {"bitmap", 0}, {"dib", 1}, {"dib-bottom", 2},
 };
 
 constexpr NamedValue kPolicyNames[] = {
     {"generous", 0}, {"stingy", 1}, {"random", 2},
+};
+constexpr NamedValue kDrawingNames[] = {
+    {"eager", 0}, {"lazy", 1}, {"random", 2},
 };
 
 template <size_t N>
@@ -132,6 +140,34 @@ std::optional<int64_t> ranged(const std::string& s, int64_t lo, int64_t hi) {
   return v;
 }
 
+std::optional<std::vector<int16_t>> parse_numbers(const std::string& s, int n) {
+  std::vector<int16_t> out;
+  size_t at = 0;
+  for (;;) {
+    const size_t comma = s.find(',', at);
+    const auto v = ranged(s.substr(at, comma == std::string::npos ? std::string::npos : comma - at), -0x8000, 0x7FFF);
+    if (!v) return std::nullopt;
+    out.push_back(int16_t(*v));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  if (n >= 0 ? int(out.size()) != n : (out.size() < size_t(-n) || out.size() % 2)) return std::nullopt;
+  return out;
+}
+
+std::optional<std::vector<int16_t>> parse_span_record(const std::string& s) {
+  const size_t colon = s.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const auto y = parse_numbers(s.substr(0, colon), 1);
+  const auto xs = parse_numbers(s.substr(colon + 1), -2);
+  if (!y || !xs || xs->size() > 0x7FFF) return std::nullopt;
+  const int16_t n = int16_t(xs->size());
+  std::vector<int16_t> w{n, (*y)[0], 0};
+  w.insert(w.end(), xs->begin(), xs->end());
+  w.push_back(n);
+  return w;
+}
+
 // w:VALUE pushes a 16-bit argument, d:VALUE a 32-bit one, p:SEL:OFF a 16:16 pointer.
 std::optional<FrameArg> parse_frame_arg(const std::string& s) {
   if (s.size() < 3 || s[1] != ':') return std::nullopt;
@@ -197,8 +233,28 @@ std::vector<ValueKind> value_kinds() {
        [](const std::string& s) { return named_or_ranged(s, kBrushStyleNames, 0, 0xFFFF); }},
       {"bkmode", "a bkMode word 0-0xFFFF or TRANSPARENT, OPAQUE, TRANSPARENT+BLT, OPAQUE+BLT",
        [](const std::string& s) { return named_or_ranged(s, kBkModeNames, 0, 0xFFFF); }},
+      {"pen-style", "a pen style 0-0xFFFF or its name (PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, "
+                    "PS_NULL, PS_INSIDEFRAME)",
+       [](const std::string& s) { return named_or_ranged(s, kPenStyleNames, 0, 0xFFFF); }},
+      {"point", "a point X,Y (signed 16 bits each)",
+       [](const std::string& s) -> std::optional<int64_t> {
+         if (!parse_numbers(s, 2)) return std::nullopt;
+         return 0;
+       }},
+      {"span", "a span X0,X1 of one line, X0 drawn and X1 not (signed 16 bits each)",
+       [](const std::string& s) -> std::optional<int64_t> {
+         if (!parse_numbers(s, 2)) return std::nullopt;
+         return 0;
+       }},
+      {"span-record", "a line of spans Y:X0,X1[,X0,X1...] (signed 16 bits each)",
+       [](const std::string& s) -> std::optional<int64_t> {
+         if (!parse_span_record(s)) return std::nullopt;
+         return 0;
+       }},
       {"policy", "a free-space policy: generous, stingy or random",
        [](const std::string& s) { return named(s, kPolicyNames); }},
+      {"drawing", "a drawing policy: eager, lazy or random",
+       [](const std::string& s) { return named(s, kDrawingNames); }},
       {"layout", "a memory bitmap's layout: bitmap (a GDI BITMAP), dib or dib-bottom (DIB-engine surfaces)",
        [](const std::string& s) { return named(s, kLayoutNames); }},
       {"bpp", "bits per pixel of a memory bitmap: 1, 8, 16 or 32",
@@ -248,6 +304,11 @@ std::vector<ValueKind> value_kinds() {
        [](const Plan& p, const std::string& s) -> std::optional<std::string> {
          if (p.has_brush(s)) return std::nullopt;
          return "no brush '" + s + "' is made before this line";
+       }},
+      {"pen", "the name of a pen made by an earlier pen line", nullptr,
+       [](const Plan& p, const std::string& s) -> std::optional<std::string> {
+         if (p.has_pen(s)) return std::nullopt;
+         return "no pen '" + s + "' is made before this line";
        }},
       {"rect", "a rectangle left,top,right,bottom (signed 16 bits each; right and bottom exclusive)",
        parse_rect},

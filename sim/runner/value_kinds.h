@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kz::runner {
 
@@ -17,6 +18,10 @@ struct FrameArg {
 };
 std::optional<FrameArg> parse_frame_arg(const std::string& s);
 
+// Output's lists: exactly n comma-separated signed 16-bit numbers (for n < 0 an even number of
+// at least -n), and a line of span records Y:X0,X1[,X0,X1...] as the record's words.
+std::optional<std::vector<int16_t>> parse_numbers(const std::string& s, int n);
+std::optional<std::vector<int16_t>> parse_span_record(const std::string& s);
 // A rectangle "left,top,right,bottom" of signed 16-bit values, as the kind `rect` packs it into
 // one value, and unpacked.
 struct Rect16 {

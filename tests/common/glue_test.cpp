@@ -306,8 +306,8 @@ enum class ThunkFault { KeepsWhatTheRoutineLeft, StaysOnThePrivateStack };
 
 void install_wrong_alloc_thunk(sim::Machine& m, uint32_t image_base, uint32_t shared, ThunkFault f) {
   const uint32_t at = image_base + core::image::kThunks;  // CallHostAllocGlobal is the first
-  const uint16_t resume = uint16_t(core::image::kThunks + core::image::kThunkResume);
-  m.define(at, sim::ReturnKind::Far32, "wrong thunk", [&m, shared, resume, f](Regs& r) {
+  constexpr uint16_t resume = uint16_t(core::image::kThunks + core::image::kThunkResume);
+  m.define(at, sim::ReturnKind::Far32, "wrong thunk", [&m, shared, f](Regs& r) {
     const uint16_t alias = m.mem.read16(shared + core::hsb::kThunkAllocGlobal + 4);
     const uint32_t core_sp = r.esp;
     const uint16_t core_ss = r.ss;

@@ -153,6 +153,79 @@ TEST(OffscreenBitmaps, GivingUpFallsBackToFlatAddresses) {
   EXPECT_FALSE(b.core.offscreen().enabled());
 }
 
+TEST(OffscreenBitmaps, GivingUpFallsBackToFlatAddressesPerBitmap) {
+  // One bitmap's selectors are gone, the other's serve: each is copied back and restored.
+  OffscreenBoard<16> b(screen());
+  b.heap_init(1000);
+  Bitmap gone = b.make_bitmap(40, 20), kept = b.make_bitmap(30, 30);
+  const std::vector<uint8_t> h1 = b.header_bytes(gone), h2 = b.header_bytes(kept);
+  ASSERT_EQ(b.place(gone), 1u);
+  ASSERT_EQ(b.place(kept), 1u);
+  const auto p1 = draw_in_vram(b, gone, 1), p2 = draw_in_vram(b, kept, 2);
+  const auto want1 = copied_back(b, gone, p1), want2 = copied_back(b, kept, p2);
+  b.rig.m.desc.release(gone.header_sel);
+  b.rig.m.desc.release(gone.bits_sel);
+  b.rig.host.notify(3);
+  EXPECT_EQ(b.bytes(gone.bits_block, uint32_t(want1.size())), want1);
+  EXPECT_EQ(b.bytes(kept.bits_block, uint32_t(want2.size())), want2);
+  EXPECT_EQ(b.header_bytes(gone), h1);
+  EXPECT_EQ(b.header_bytes(kept), h2);
+}
+
+TEST(OffscreenBitmaps, HeadersAreWrittenOnlyThroughSelectorsThatAllowIt) {
+  // The header's own selector turns read-only after placing: slot 19 keeps the block, slot 17
+  // forgets the node without a write, code 3 restores the header through its flat address.
+  OffscreenBoard<16> b(screen());
+  b.heap_init(1000);
+  Bitmap bm = b.make_bitmap(50, 20);
+  ASSERT_EQ(b.place(bm), 1u);
+  const std::vector<uint8_t> placed = b.header_bytes(bm);
+  b.rig.m.desc.lookup_mut(bm.header_sel)->writable = false;
+  EXPECT_EQ(b.free(bm), 1u);
+  EXPECT_EQ(b.view().alloc.size(), 1u);
+  EXPECT_EQ(b.header_bytes(bm), placed);
+  b.rig.host.call_dword(17, 1);
+  EXPECT_EQ(b.header_bytes(bm), placed);
+  b.heap_init(1001);
+  Bitmap other = b.make_bitmap(50, 20);
+  const std::vector<uint8_t> other_original = b.header_bytes(other);
+  ASSERT_EQ(b.place(other), 1u);
+  b.rig.m.desc.lookup_mut(other.header_sel)->writable = false;
+  b.rig.host.notify(3);
+  EXPECT_EQ(b.header_bytes(other), other_original);
+}
+
+TEST(OffscreenBitmaps, AfterAResetHeadersAreStillGivenBack) {
+  // Only building the heap and placing wait for the engine; freeing and giving up do not.
+  OffscreenBoard<16> b(screen());
+  b.heap_init(1000);
+  Bitmap one = b.make_bitmap(50, 20), two = b.make_bitmap(40, 20), three = b.make_bitmap(30, 20);
+  const std::vector<uint8_t> h1 = b.header_bytes(one), h2 = b.header_bytes(two), h3 = b.header_bytes(three);
+  for (const Bitmap* x : {&one, &two, &three}) ASSERT_EQ(b.place(*x), 1u);
+  const auto p1 = draw_in_vram(b, one, 9);
+  const auto want1 = copied_back(b, one, p1);
+  b.rig.host.reset();
+  EXPECT_EQ(b.free(one), 1u);
+  EXPECT_EQ(b.header_bytes(one), h1);
+  EXPECT_EQ(b.place(one), 0u);
+  EXPECT_EQ(b.rig.host.call_dword(17, 1), 1u);
+  EXPECT_EQ(b.header_bytes(two), h2);
+  ASSERT_EQ(b.rig.host.setup(), 1u);
+  b.heap_init(1100);
+  ASSERT_EQ(b.place(one), 1u);
+  draw_in_vram(b, one, 9);
+  b.rig.host.reset();
+  EXPECT_EQ(b.rig.host.notify(3), 3u);
+  EXPECT_EQ(b.header_bytes(one), h1);
+  EXPECT_EQ(b.bytes(one.bits_block, uint32_t(want1.size())), want1);
+  // With the engine down the heap is not built again.
+  EXPECT_EQ(b.heap_init(1200), kMinusOne);
+  EXPECT_EQ(b.rig.host.notify(2), 2u);
+  EXPECT_FALSE(b.core.offscreen().enabled());
+  EXPECT_EQ(b.place(three), 0u);
+  EXPECT_EQ(b.header_bytes(three), h3);
+}
+
 TEST(OffscreenBitmaps, EvictAllWithoutCopyRestoresHeadersOnly) {
   OffscreenBoard<16> b(screen());
   b.heap_init(1000);
@@ -278,10 +351,19 @@ TEST(OffscreenBitmaps, FreeingChecksTheHeader) {
 }
 
 // Aliases of a header's memory under other selectors.
-uint32_t alias(sim::Machine& m, const Bitmap& bm, uint32_t limit, bool readable = true) {
-  return sim::FarPtr16{0, m.desc.allocate({.base = bm.header_lin, .limit = limit, .readable = readable})}
+uint32_t alias(sim::Machine& m, const Bitmap& bm, uint32_t limit, bool readable = true,
+               bool writable = true) {
+  return sim::FarPtr16{0, m.desc.allocate({.base = bm.header_lin, .limit = limit, .readable = readable,
+                                           .writable = writable})}
       .dword();
 }
+// A selector whose limit covers a header at its offset 0 while the header's block ends before.
+uint32_t over_wide(sim::Machine& m, const Bitmap& bm) {
+  const uint32_t block_end = bm.header_lin + m.desc.limit(bm.header_sel).value_or(0) + 1;
+  return sim::FarPtr16{0, m.desc.allocate({.base = block_end - 0x10, .limit = 0xFFFF})}.dword();
+}
+// The system's flat selector at an offset where no memory lies.
+constexpr uint32_t kFlatNowhere = sim::FarPtr16{0x0100, sim::kFlatDataSelector}.dword();
 
 TEST(OffscreenBitmaps, FreeingChecksTheHeaderPointer) {
   OffscreenBoard<16> b(screen());
@@ -294,6 +376,9 @@ TEST(OffscreenBitmaps, FreeingChecksTheHeaderPointer) {
       0x7FF70000,                         // no such selector
       alias(b.rig.m, bm, 0x2E),           // too short for the header
       alias(b.rig.m, bm, 0x2F, false),    // not readable
+      alias(b.rig.m, bm, 0x2F, true, false),  // read-only: the header could not be restored
+      over_wide(b.rig.m, bm),             // past the end of the header's block
+      kFlatNowhere,                       // no memory behind the flat selector
   };
   for (uint32_t p : bad) {
     EXPECT_EQ(b.rig.host.call_dword(19, p), 1u) << std::hex << p;
@@ -312,7 +397,8 @@ TEST(OffscreenBitmaps, PlacingChecksTheHeader) {
   Bitmap bm = b.make_bitmap(50, 20);
   const std::vector<uint8_t> header = b.header_bytes(bm);
   for (uint32_t p : {0x00000020u, 0x7FF70000u, alias(b.rig.m, bm, 0x2E),
-                     alias(b.rig.m, bm, 0x2F, false)})
+                     alias(b.rig.m, bm, 0x2F, false), alias(b.rig.m, bm, 0x2F, true, false),
+                     over_wide(b.rig.m, bm), kFlatNowhere})
     EXPECT_EQ(b.rig.host.call_dword(18, p), 0u) << std::hex << p;
   Bitmap wrong_type = b.make_bitmap(50, 20), wrong_version = b.make_bitmap(50, 20);
   Bitmap wrong_depth = b.make_bitmap(50, 20);

@@ -21,6 +21,35 @@ sim::HostConfig wide_pitch() {
   return c;
 }
 
+TEST(OffscreenHeap, NeverReachesPastVideoMemory) {
+  // 640 x 480 at 16 bits per pixel on 4 MB: 3276 lines of video memory. Larger line counts,
+  // up to the largest a record can hold, build the heap of the lines there are.
+  sim::HostConfig c;
+  c.width = 640;
+  c.height = 480;
+  c.vram_size = 4u << 20;
+  for (uint16_t lines : {uint16_t(3276), uint16_t(3277), uint16_t(60000), uint16_t(0xFFFF)}) {
+    SCOPED_TRACE(lines);
+    Board16 b(c);
+    b.heap_init(lines);
+    const uint32_t end = b.vram() + c.vram_size;
+    const HeapView v = b.view();
+    ASSERT_EQ(v.free.size(), 1u);
+    EXPECT_EQ(v.free[0].addr, b.vram() + 1280 * 480);
+    EXPECT_EQ(v.free[0].addr + v.free[0].size, lines == 3276 ? b.vram() + 1280 * 3276 : end);
+    // Bitmaps are placed until the heap is full, every one of them inside video memory.
+    int placed = 0;
+    for (;; ++placed) {
+      Bitmap bm = b.make_bitmap(128, 128);
+      if (b.place(bm) != 1) break;
+      const uint32_t offset = b.mem.read32(bm.header_lin + de::kDriverReserved);
+      EXPECT_LE(b.vram() + offset + 128 * 256, end);
+    }
+    EXPECT_GT(placed, 60);
+    b.expect_invariants(b.vram() + 1280 * 480, v.free[0].addr + v.free[0].size);
+  }
+}
+
 TEST(OffscreenHeap, DisabledUntilBuilt) {
   Board16 b(wide_pitch());
   Bitmap bm = b.make_bitmap(100, 100);

@@ -78,15 +78,11 @@ TEST_F(PageRoutingTest, MessagesBecomeHandlerCalls) {
                             "displaychange"}));
 }
 
-TEST_F(PageRoutingTest, PagesNeverCreatedAnswerFalse) {
+TEST_F(PageRoutingTest, ARowPastTheTableAnswersFalse) {
   const auto window = reinterpret_cast<WindowHandle>(0x7000);
-  for (size_t row = 2; row < kTvPageRow; ++row) {
-    for (uint32_t message : {WM_INITDIALOG, WM_PAINT, WM_NOTIFY, WM_COMMAND, WM_DISPLAYCHANGE,
-                             WM_DRAWITEM, WM_HSCROLL})
-      EXPECT_EQ(module->DispatchPage(row, window, Msg(message, 0, 0, PSN_SETACTIVE)), 0);
-  }
-  EXPECT_EQ(module->ActivePage(), PageKind::None);
   EXPECT_EQ(module->DispatchPage(kPageRows, window, Msg(WM_PAINT)), 0);
+  EXPECT_EQ(module->DispatchPage(kPageRows + 9, window, Msg(WM_INITDIALOG)), 0);
+  EXPECT_EQ(module->ActivePage(), PageKind::None);
 }
 
 TEST(PageTableRows, DialogsAndKinds) {

@@ -81,6 +81,58 @@ TEST(HostHeaders, AreCheckedBeforeUse) {
   }
 }
 
+// A pointer whose selector covers the bytes while no memory lies behind them (the system's flat
+// selector, a selector wider than its block) is refused like any bad pointer.
+TEST(HostHeaders, ReadersCheckTheMemoryBehindTheSelector) {
+  BlitBoard b(16);
+  const Surface m = b.make(Kind::Bitmap, 8, 8, 16);
+  const sim::FarPtr16 dm = b.drawmode(2, 0, 0);
+  RefBrush solid;
+  solid.flags = 1;
+  const sim::FarPtr16 brush = b.brush(solid).ptr;
+  const sim::FarPtr16 flat{0x0100, sim::kFlatDataSelector};
+  const sim::HostMemory::Block small = b.rig().host.heap().alloc_block(16);
+  // 8 bytes of the block lie behind offset 0: every record read through it runs past its end.
+  const sim::FarPtr16 wide{0, b.m().desc.allocate({.base = small.linear + 8, .limit = 0xFFFF})};
+  for (const sim::FarPtr16 bad : {flat, wide}) {
+    const struct {
+      const char* what;
+      int slot;
+      BlitBoard::Call c;
+    } cases[] = {
+        {"destination header", 8, {bad, {}, {}, dm, 0, 0, 0, 0, 4, 4, 0x55}},
+        {"source header", 9, {m.header, bad, {}, dm, 0, 0, 0, 0, 4, 4, 0xCC}},
+        {"chip destination header", 4, {bad, {}, {}, dm, 0, 0, 0, 0, 4, 4, 0x55}},
+        {"chip brush", 6, {b.screen().header, {}, bad, dm, 0, 0, 0, 0, 4, 4, 0xF0}},
+        {"brush", 10, {m.header, {}, bad, dm, 0, 0, 0, 0, 4, 4, 0xF0}},
+        {"drawing mode", 10, {m.header, {}, brush, bad, 0, 0, 0, 0, 4, 4, 0xF0}},
+    };
+    for (const auto& k : cases) EXPECT_EQ(b.blt(k.slot, k.c), 0u) << k.what;
+    // Slot 16's line record.
+    EXPECT_EQ(b.rig().host.call_dword(16, bad.dword()), 0xFFFFFFFFu);
+    EXPECT_EQ(b.hw(hwinfo::kHeapStart), 0u);
+  }
+}
+
+TEST(HostHeaders, APitchOfNoMagnitudeIsRefused) {
+  // deDeltaScan 0x80000000 on one line, and at 16 bits 0x80000001, which the pixel shift makes
+  // the same pitch.
+  BlitBoard b(16);
+  const sim::FarPtr16 dm = b.drawmode(2, 0, 0);
+  const Surface m = b.make(Kind::Bitmap, 8, 1, 16);
+  const struct {
+    int bpp;
+    uint32_t delta;
+  } pitches[] = {{16, 0x80000000u}, {16, 0x80000001u}, {1, 0x80000000u}};
+  for (const auto& p : pitches) {
+    const Surface dib = b.make(Kind::DibTop, 8, 1, p.bpp);
+    b.mem().write32(b.m().desc.linear(dib.header, de::kSize, sim::Access::Read) + de::kDeltaScan, p.delta);
+    SCOPED_TRACE(testing::Message() << p.bpp << " bits, 0x" << std::hex << p.delta);
+    EXPECT_EQ(b.blt(p.bpp == 1 ? 32 : 8, {dib.header, {}, {}, dm, 0, 0, 0, 0, 8, 1, 0x55}), 0u);
+    EXPECT_EQ(b.blt(9, {m.header, dib.header, {}, dm, 0, 0, 0, 0, 8, 1, 0xCC}), 0u);
+  }
+}
+
 // The host varies what a real host may: where the bits start in their block, which form of the
 // bits pointer a DIB header uses, the selectors' bases, the high word of the screen header's
 // deDriverReserved. The core's readers find every bitmap's bits; readers that take shortcuts do

@@ -2,6 +2,8 @@
 
 #include "sim/host/host_layout.h"
 
+#include <algorithm>
+
 namespace kz::gen1::test {
 
 namespace de = core::dibengine;
@@ -90,6 +92,10 @@ Surface BlitBoard::device(int w, int h, uint32_t vram_offset) {
   m.write32(hdr + de::kBitsOffset, s.base);
   m.write16(hdr + de::kBitsSelector, sim::kFlatDataSelector);
   m.write32(hdr + de::kDriverReserved, vram_offset);
+  // Its lines are video memory the engine knows of, as the offscreen heap makes them.
+  const uint32_t lines = (vram_offset + uint32_t(h) * s.width_bytes) / rig_->host.pitch() + 1;
+  const uint32_t at = rig_->host.hw_info_block() + hwinfo::kVramLines;
+  if (m.read16(at) < lines) m.write16(at, uint16_t(std::min<uint32_t>(lines, 0xFFFF)));
   return s;
 }
 
@@ -151,6 +157,36 @@ uint32_t BlitBoard::blt(int slot, const Call& c) {
       .sw(int16_t(c.w)).sw(int16_t(c.h)).d(uint32_t(c.rop) << 16 | c.rop_low).ptr(c.brush)
       .ptr(c.drawmode);
   return slot == 12 ? rig_->host.call_near(12, a) : rig_->host.call(slot, a);
+}
+
+uint32_t BlitBoard::span_list(const std::vector<int16_t>& words) {
+  const uint32_t at = sim::layout::kScratchBuffer + 0x5388;
+  uint32_t a = at;
+  for (int16_t w : words) mem().write16(a, uint16_t(w)), a += 2;
+  mem().write16(a, 0x8000);
+  return at;
+}
+
+SpanListWords RandomSpanList(std::mt19937& rng, int w, int h) {
+  auto in = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  SpanListWords l;
+  l.left = in(-6, w / 2);
+  l.right = rng() % 8 ? in(l.left, w + 8) : in(l.left - 4, l.left);
+  l.top = in(-6, h / 2);
+  l.bottom = rng() % 8 ? in(l.top, h + 8) : in(l.top - 4, l.top);
+  l.words = {int16_t(l.left), int16_t(l.top), int16_t(l.right), int16_t(l.bottom)};
+  for (int runs = in(1, 3); runs > 0; --runs) {
+    const int y = in(-4, h + 2), n = in(0, 8);
+    l.words.push_back(int16_t(y));
+    l.words.push_back(int16_t(n));
+    for (int i = 0; i < n; ++i) {
+      const int x0 = in(-10, w + 4), x1 = x0 + in(-2, 30);
+      l.words.push_back(int16_t(x0));
+      l.words.push_back(int16_t(x1));
+      l.spans.push_back({x0, x1, y + i});
+    }
+  }
+  return l;
 }
 
 uint32_t BlitBoard::frame_word(uint32_t off) {

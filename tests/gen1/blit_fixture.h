@@ -36,6 +36,16 @@ struct Brush {
   uint32_t linear = 0;
 };
 
+// A span list as Output writes it (the clip, then runs of a line, a count and that many spans;
+// the end word comes with BlitBoard::span_list) and the same spans for the reference.
+struct SpanListWords {
+  std::vector<int16_t> words;
+  std::vector<RefCall::Span> spans;
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+// Spans around a w x h bitmap, some outside it, some empty, the clip now and then inverted.
+SpanListWords RandomSpanList(std::mt19937& rng, int w, int h);
+
 class BlitBoard {
  public:
   explicit BlitBoard(int bits, uint16_t screen_w = 64, uint16_t screen_h = 48);
@@ -73,6 +83,9 @@ class BlitBoard {
     uint16_t rop_low = 0;
   };
   uint32_t blt(int slot, const Call& c);
+  // Writes a span list (and its end word) where Output builds them, in the host scratch buffer;
+  // its flat address.
+  uint32_t span_list(const std::vector<int16_t>& words);
   // The frame of the last call, as the core left it.
   uint32_t frame_word(uint32_t off);
 

@@ -1,6 +1,8 @@
 // Slots 8 to 12 and 32 against the naive reference blitter over random rectangles, codes,
-// bitmaps and brushes, in both kernel modes (the whole-row fast paths and the per-pixel
-// fragment path).
+// bitmaps, brushes and background modes (bkMode 0 to 3, with and without TransparentBltFlag),
+// Output's span lists for slots 10, 12 and 32, and now and then a large call whose temporary
+// 1-bit copy of a colour source takes more than 64 KB and crosses segment ends, in both kernel
+// modes (the whole-row fast paths and the per-pixel fragment path).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -72,7 +74,10 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
   const auto [bits, mode] = GetParam();
   std::mt19937 rng(uint32_t(bits * 7 + int(mode)));
   for (int iter = 0; iter < 400; ++iter) {
-    BlitBoard b(bits);
+    // A large call: a 1-bit destination of 1000 x 600 from a colour source as large, through
+    // the far entry (row 46), so that the temporary copy needs a host block of its own.
+    const bool big = iter % 40 == 39;
+    BlitBoard b(bits, big ? 1024 : 64, big ? 640 : 48);
     b.set_kernels(mode);
     if (bits == 8) {
       // A palette for the colour-to-monochrome nearness of 8-bit brushes.
@@ -81,14 +86,40 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
       for (uint32_t i = 0; i < 256; ++i) b.mem().write32(table + 4 * i, rng() & 0xFFFFFF);
     }
     const uint32_t bk = rng(), text = rng();
-    const bool mono_dst = rng() % 3 == 0;
+    const bool mono_dst = big || rng() % 3 == 0;
     int slot;
-    if (mono_dst) slot = bits == 8 ? (rng() % 2 ? 12 : 32) : int(8 + rng() % 5);
-    else slot = bits == 8 ? 11 : int(8 + rng() % 4);
+    if (big) slot = 32;
+    else if (mono_dst) slot = bits == 8 ? (rng() % 2 ? 12 : 32) : int(8 + rng() % 5);
+    else slot = int(8 + rng() % 4);
     if (!mono_dst && slot == 12) slot = 9;
+    // The 8-bit build's slot 9 reads only video memory; its other sources are left to the host.
+    const bool vram_bias = bits == 8 && !mono_dst && slot == 9;
+    // 8-bit builds: the host's translation of screen pixels, on in some calls.
+    std::vector<uint8_t> translate;
+    if (bits == 8 && rng() % 3 == 0) {
+      const uint32_t table = b.mem().read32(b.rig().host.host_shared() + 0x54);
+      translate.resize(256);
+      for (uint32_t i = 0; i < 256; ++i) {
+        translate[i] = uint8_t(rng());
+        b.mem().write16(table + 2 * i, uint16_t(translate[i] | (rng() & 0xFF00)));
+      }
+      b.mem().write8(b.rig().host.host_shared() + 0x58, 1);
+    }
 
-    Surface dst = MakeRandom(b, rng, MemoryKind(rng), mono_dst ? 1 : bits, bk);
+    // Lines per segment of a huge bitmap of w pixels: as many as 64 KB hold at most.
+    const auto segment = [&](int w, int bpp) { return 1 + rng() % (0x10000 / ((w * bpp + 15) / 16 * 2)); };
+    Surface dst = big ? b.make(MemoryKind(rng), 1000, 600, 1, segment(1000, 1))
+                      : MakeRandom(b, rng, MemoryKind(rng), mono_dst ? 1 : bits, bk);
+    if (big) b.fill_random(dst, rng);
     uint8_t code = uint8_t(rng());
+    // At 8 bits, half the codes are those of the fast byte routines (an index or its complement).
+    if (bits == 8 && rng() % 2) {
+      const uint8_t routines[] = {0x00, 0x03, 0x05, 0x0F, 0x11, 0x33, 0x3F, 0x44, 0x55, 0x5A, 0x66, 0x77};
+      code = routines[rng() % 12];
+      if (rng() % 2) code = uint8_t(0xFF - code);
+    }
+    // The large calls read a colour source (and, from memory, a pattern with it).
+    while (big && !(Rop3OperandUsage[code] & kRopReadsSource)) code = uint8_t(rng());
     const uint8_t usage = Rop3OperandUsage[code];
     // Slot 11 refuses a null source before it looks at the destination: the host always passes one.
     const bool want_src = slot == 11 || (mono_dst ? (usage & kRopReadsSource) : slot == 9);
@@ -99,14 +130,27 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
     }
 
     Surface src;
-    bool same = false, vram = false;
-    if (want_src) {
-      const int pick = int(rng() % 6);
+    bool same = false, vram = false, screen = false;
+    if (big) {
+      if (rng() % 2) {
+        src = b.screen();
+        vram = screen = true;
+      } else {
+        src = b.make(rng() % 2 ? Kind::Huge : Kind::DibBottom, 1000, 600, bits, segment(1000, bits));
+        if (!(usage & kRopReadsPattern)) code = 0xB8;  // source and pattern
+      }
+      b.fill_random(src, rng);
+      for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x)
+          if (rng() % 3 == 0) b.put(src, x, y, bk);
+    } else if (want_src) {
+      const int pick = vram_bias && rng() % 3 ? 1 : int(rng() % 6);
       if (pick == 0) {
         src = dst;
         same = true;
       } else if (pick == 1 && b.bits() != 0) {
-        src = rng() % 2 ? b.screen() : b.device(1 + int(rng() % 30), 1 + int(rng() % 20), 0x10000);
+        screen = rng() % 2;
+        src = screen ? b.screen() : b.device(1 + int(rng() % 30), 1 + int(rng() % 20), 0x10000);
         b.fill_random(src, rng);
         for (int y = 0; y < src.h; ++y)
           for (int x = 0; x < src.w; ++x) b.put(src, x, y, Colour(rng, bits, bk));
@@ -118,13 +162,23 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
     }
     RefBrush rbrush = RandomBrush(rng, bits, bk);
     Brush brush = b.brush(rbrush);
-    const uint16_t modes[] = {1, 2, 5, 6};
-    const uint16_t bk_mode = modes[rng() % 4];
+    // TRANSPARENT, OPAQUE and the two values that are neither, with and without
+    // TransparentBltFlag.
+    uint16_t bk_mode = uint16_t(rng() % 4 | (rng() % 3 == 0 ? 4 : 0));
+    // Output's span lists, where the code reads the pattern and not the source: Output clears
+    // TransparentBltFlag and sets SpanListFlag.
+    const bool spans = !big && !want_src && want_pat && (slot == 10 || mono_dst) &&
+                       !(usage & kRopReadsSource) && rng() % 3 == 0;
+    SpanListWords list;
+    if (spans) {
+      bk_mode = uint16_t((bk_mode & 3) | 8);
+      list = RandomSpanList(rng, dst.w, dst.h);
+    }
     const sim::FarPtr16 dm = b.drawmode(bk_mode, bk, text);
 
     BlitBoard::Call c;
     c.dest = dst.header;
-    c.src = want_src ? src.header : sim::FarPtr16{};
+    c.src = want_src ? src.header : spans ? sim::FarPtr16::from_dword(b.span_list(list.words)) : sim::FarPtr16{};
     c.brush = want_pat ? brush.ptr : sim::FarPtr16{};
     c.drawmode = dm;
     c.rop = code;
@@ -135,6 +189,12 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
     c.sy = int(rng() % span) - 12;
     c.w = int(rng() % 44) - 2;
     c.h = int(rng() % 30) - 2;
+    // Output's span frame: a rectangle of one pixel at the origin.
+    if (spans) c.dx = 0, c.dy = 0, c.w = 1, c.h = 1;
+    if (big) {
+      c.dx = int(rng() % 8), c.dy = int(rng() % 8), c.sx = int(rng() % 8), c.sy = int(rng() % 8);
+      c.w = 900 + int(rng() % 100), c.h = 500 + int(rng() % 100);
+    }
 
     RefImage want = b.image(dst);
     const RefImage src_img = want_src ? (same ? want : b.image(src)) : RefImage{};
@@ -151,6 +211,12 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
     rc.bk = bk;
     rc.text = text;
     rc.palette = palette.data();
+    rc.translate = screen && !translate.empty() ? translate.data() : nullptr;
+    if (spans) {
+      rc.spans = &list.spans;
+      rc.clip_left = list.left, rc.clip_top = list.top, rc.clip_right = list.right,
+      rc.clip_bottom = list.bottom;
+    }
     const uint32_t want_result = RefBlit(bits, want, rc);
 
     SCOPED_TRACE(testing::Message() << "iteration " << iter << " slot " << slot << " code 0x"
@@ -159,7 +225,11 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
                                     << " rect " << c.dx << "," << c.dy << " " << c.w << "x" << c.h
                                     << " src " << c.sx << "," << c.sy << " kind " << int(src.kind)
                                     << " bpp " << src.bpp << " style " << rbrush.style << " flags "
-                                    << int(rbrush.flags) << " bkmode " << bk_mode);
+                                    << int(rbrush.flags) << " bkmode " << bk_mode
+                                    << (spans ? " spans" : "") << (big ? " large" : ""));
+    std::string words;
+    for (int16_t w : list.words) words += " " + std::to_string(w);
+    SCOPED_TRACE("span list" + words);
     const uint32_t got = b.blt(slot, c);
     ASSERT_EQ(got, want_result);
     if (want_result == kDeclined) continue;

@@ -161,7 +161,34 @@ bool ColourPatternOf(int bits, const RefBrush& b, const RefCall& c, ColourPatter
 
 }  // namespace
 
+namespace {
+
+// A span list (bkMode carries SpanListFlag): the brush's refusals once, then every cut span as a
+// rectangle one line high.
+uint32_t RefSpans(int bits, RefImage& dst, const RefCall& c) {
+  if (!c.brush) return 0;
+  RefCall one = c;
+  one.spans = nullptr;
+  one.src = nullptr;
+  RefImage probe = dst;
+  one.dx = one.dy = 0;
+  one.w = one.h = 1;
+  if (const uint32_t r = RefBlit(bits, probe, one); r != 1) return r;
+  const int left = std::max(c.clip_left, 0), right = std::min(c.clip_right, dst.w);
+  const int top = std::max(c.clip_top, 0), bottom = std::min(c.clip_bottom, dst.h);
+  for (const RefCall::Span& s : *c.spans) {
+    const int x0 = std::max(s.x0, left), x1 = std::min(s.x1, right);
+    if (x0 >= x1 || s.y < top || s.y >= bottom) continue;
+    one.dx = x0, one.dy = s.y, one.w = x1 - x0, one.h = 1;
+    RefBlit(bits, dst, one);
+  }
+  return 1;
+}
+
+}  // namespace
+
 uint32_t RefBlit(int bits, RefImage& dst, const RefCall& c) {
+  if (c.spans) return RefSpans(bits, dst, c);
   const uint32_t mask = PixelMask(bits), all = AllBits(dst.bpp);
   const bool mono_dst = dst.bpp == 1;
   const uint8_t code = c.rop;
@@ -182,10 +209,14 @@ uint32_t RefBlit(int bits, RefImage& dst, const RefCall& c) {
     w = std::min(w, c.src->w - sx);
     h = std::min(h, c.src->h - sy);
     if (w <= 0 || h <= 0) return 1;
+    // The 8-bit build's slot 9 reads only video memory; the host draws the rest.
+    if (bits == 8 && c.slot == 9 && !mono_dst && !c.src_in_vram) return kDeclined;
   }
   if (!mono_dst && c.slot == 8 && code == 0xAA) return 1;
   if (use_pat && !c.brush) return 0;
-  const RefImage src = c.src ? *c.src : RefImage{};  // read as if copied first
+  RefImage src = c.src ? *c.src : RefImage{};  // read as if copied first
+  if (c.translate)
+    for (uint32_t& v : src.px) v = c.translate[v & 0xFF];
 
   if (mono_dst) {
     // A colour memory source is left to the host unless a pattern is drawn with it.
@@ -213,6 +244,11 @@ uint32_t RefBlit(int bits, RefImage& dst, const RefCall& c) {
 
   ColourPattern cp;
   if (use_pat && !ColourPatternOf(bits, *c.brush, c, cp)) return 0;
+  // The 8-bit build's slot 10 draws a monochrome brush from the colour pattern that the host
+  // realized in the brush, but for a hatch drawn TRANSPARENT through a span list.
+  const bool span_hatch = (c.bk_mode & 8) && (c.bk_mode & 3) == 1 && !cp.opaque;
+  if (bits == 8 && c.slot == 10 && cp.kind == ColourPattern::Mono && !span_hatch)
+    cp.kind = ColourPattern::Colour;
   const bool mono_transparent =
       use_pat && cp.kind == ColourPattern::Mono && !cp.opaque &&
       (c.slot == 10 ? (c.bk_mode & 3) == 1 : (c.bk_mode & 3) != 2);
@@ -220,8 +256,10 @@ uint32_t RefBlit(int bits, RefImage& dst, const RefCall& c) {
   // Slot 10's PATCOPY under a transparent monochrome brush: where the 1 bits' colour is bkColor
   // the 1 bits are left, else where the 0 bits' colour is, the 0 bits; otherwise all are drawn.
   int leave_bit = -1;
+  // The 8-bit build leaves the 0 bits.
   if (mono_transparent && c.slot == 10 && code == 0xF0) {
-    if ((cp.fg & all) == (c.bk & mask)) leave_bit = 1;
+    if (bits == 8) leave_bit = 0;
+    else if ((cp.fg & all) == (c.bk & mask)) leave_bit = 1;
     else if ((cp.bg & all) == (c.bk & mask)) leave_bit = 0;
   }
   const uint32_t one = c.bk & (c.slot == 9 ? (bits == 16 ? 0xFFFF : mask) : mask);

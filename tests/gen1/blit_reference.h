@@ -38,6 +38,14 @@ struct RefCall {
   uint16_t bk_mode = 2;
   uint32_t bk = 0, text = 0;
   const uint8_t* palette = nullptr;  // 8-bit builds: 256 dwords 0x00RRGGBB
+  const uint8_t* translate = nullptr;  // 8-bit builds: the new index of each source pixel
+  // Output's span list in place of the rectangle (slots 10, 12, 32 and the chip's 6): each span
+  // [x0, x1) on line y, cut to the list's clip (right and bottom exclusive) and to the bitmap.
+  struct Span {
+    int x0, x1, y;
+  };
+  const std::vector<Span>* spans = nullptr;
+  int clip_left = 0, clip_top = 0, clip_right = 0, clip_bottom = 0;
 };
 
 // Draws the call into dst (bits: the build's depth) and returns the slot's result.

@@ -199,21 +199,61 @@ TEST(Setup, TheFirstWaitReadsTheRegisterWhateverTheCachedCount) {
   EXPECT_EQ(b.rig().fifo.log().events().front().kind, ChipEvent::FreeRead);
 }
 
-TEST(Setup, AHostRecordOutsideItsSegmentOrWithoutANotifierAreaSetsNothingUp) {
-  for (int c = 0; c < 2; ++c) {
+TEST(Setup, AHostRecordOutsideItsSegmentOrWithoutTheBoardsChannelAndANotifierAreaSetsNothingUp) {
+  const struct {
+    const char* what;
+    uint32_t field;  // in the screen header (0x2C) or the host record (0x0C, 0x20)
+    bool in_header;
+    uint32_t value;  // 0: the case's own address below
+  } cases[] = {
+      {"the record would lie past the limit", 0x2C, true, 0xFFF0},
+      {"no notifier area", 0x20, false, 0x0F000000},
+      {"the notifier area in video memory", 0x20, false, sim::layout::kVram},
+      {"the notifier area in the core's image", 0x20, false, sim::layout::kCoreImage},
+      {"no channel", 0x0C, false, 0x0F000000},
+      {"memory named as the channel", 0x0C, false, sim::layout::kNotifierArea},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     Board b(16);
     auto& core = b.core<16>();
     int calls = 0;
     core.drawing_slot(9, [&](sim::Regs&) { return uint32_t(++calls); });
-    const uint32_t header = b.rig().host.screen_header_linear();
-    if (c == 0) b.mem().write32(header + 0x2C, 0xFFF0);  // the record would lie past the limit
-    else b.mem().write32(b.rig().host.init_block_linear() + 0x20, 0x0F000000);
+    const uint32_t record = c.in_header ? b.rig().host.screen_header_linear() : b.rig().host.init_block_linear();
+    b.mem().write32(record + c.field, c.value);
+    b.rig().m.spin_bound = 1000;
     EXPECT_EQ(b.setup(), 1u);
     EXPECT_TRUE(b.chip_events().empty());
     EXPECT_FALSE(core.engine().ready);
     EXPECT_EQ(b.rig().host.call(9, {}), kDeclined);
     EXPECT_EQ(calls, 0);
   }
+}
+
+TEST(Export, RecordPointersAreCheckedBeforeUse) {
+  // Function 4's record: unwritable, too short or without memory behind it is not filled and no
+  // counter is touched.
+  Board b(16);
+  sim::Machine& m = b.rig().m;
+  const sim::HostMemory::Block rec = b.rig().host.heap().alloc_block(32);
+  const uint16_t ro = m.desc.allocate({.base = rec.linear, .limit = 31, .writable = false});
+  const uint16_t shorter = m.desc.allocate({.base = rec.linear, .limit = 22});
+  for (uint16_t sel : {ro, shorter, sim::kFlatDataSelector, uint16_t(0)}) {
+    sim::Regs r;
+    r.record_selector = sel;
+    r.record_offset = sel == sim::kFlatDataSelector ? 0x100 : 0;
+    m.msr.clear_log();
+    b.rig().host.call_export(4, r);
+    EXPECT_TRUE(m.msr.log().empty()) << std::hex << sel;
+    for (uint32_t i = 0; i < 32; i += 4) EXPECT_EQ(b.mem().read32(rec.linear + i), 0u);
+  }
+  // Function 3's scratch area the selector does not reach: no scratch buffer, nothing read.
+  sim::Regs r;
+  r.code_alias_selector = b.rig().host.code_alias_selector();
+  r.host_code_selector = b.rig().host.code_selector();
+  r.scratch_area_pointer = sim::FarPtr16{0xFFF0, b.rig().host.data_segment()}.dword();
+  b.rig().host.call_export(3, r);
+  EXPECT_EQ(b.core<16>().glue().scratch().buffer_linear, 0u);
 }
 
 TEST(DrawingSlots, AnswerMinusOneBeforeSetupAndAfterReset) {

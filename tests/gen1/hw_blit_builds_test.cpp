@@ -42,7 +42,7 @@ TEST(ProcessorCopy32, WaitsForAnEmptyFifoThenCopies) {
   ExpectChipDefaults(b);
 }
 
-TEST(ProcessorCopy32, CutToTheChipsClip) {
+TEST(ProcessorCopy32, CutToTheDestination) {
   BlitBoard b(32);
   const Surface screen = b.screen();
   const Surface src = Counting(b, 8, 4, 32);
@@ -57,13 +57,18 @@ TEST(ProcessorCopy32, CutToTheChipsClip) {
   // Nothing left of it after the cut: nothing is written.
   c.dx = -10, c.w = 5;
   EXPECT_EQ(CallSlot(b, 5, c), 1u);
-  // Past x 2047 of the surface (which wraps into later lines of the 64-pixel screen).
-  c.dx = 2046, c.dy = 0, c.w = 4, c.h = 1;
+  // Past the right edge of the 64-pixel screen: nothing wraps into the next line.
+  c.dx = 62, c.dy = 0, c.w = 4, c.h = 1;
+  EXPECT_EQ(CallSlot(b, 5, c), 1u);
+  EXPECT_EQ(b.get(screen, 62, 0), 0x01u);
+  EXPECT_EQ(b.get(screen, 63, 0), 0x02u);
+  EXPECT_EQ(b.get(screen, 0, 1), uint32_t(0x10 * 3 + 3 + 1));  // still what the first copy put there
+  // Past x 2047 of the surface: nothing at all.
+  c.dx = 2046;
   EXPECT_EQ(CallSlot(b, 5, c), 1u);
   const uint32_t vram = b.rig().host.vram_base();
-  EXPECT_EQ(b.mem().read32(vram + 2046 * 4), 0x01u);
-  EXPECT_EQ(b.mem().read32(vram + 2047 * 4), 0x02u);
-  EXPECT_EQ(b.mem().read32(vram + 2048 * 4), 0u);
+  EXPECT_EQ(b.mem().read32(vram + 2046 * 4), 0u);
+  EXPECT_EQ(b.mem().read32(vram + 2047 * 4), 0u);
 }
 
 TEST(Build8, SurfaceOffsetFirstAndTranslatedUploads) {

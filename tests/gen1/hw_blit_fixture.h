@@ -77,11 +77,7 @@ inline uint32_t CountingBrushAt(int x, int y) { return uint32_t(0x100 * (y & 7) 
 // A span list of these words (the clip, then the runs) and its end word, where Output builds
 // its lists in the host scratch buffer; its flat address.
 inline uint32_t PutSpanList(BlitBoard& b, std::initializer_list<int16_t> words) {
-  const uint32_t at = sim::layout::kScratchBuffer + 0x5388;
-  uint32_t a = at;
-  for (int16_t w : words) b.mem().write16(a, uint16_t(w)), a += 2;
-  b.mem().write16(a, 0x8000);
-  return at;
+  return b.span_list(words);
 }
 
 inline Stream Writes(BlitBoard& b) {

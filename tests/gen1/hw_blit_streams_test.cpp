@@ -338,9 +338,11 @@ TEST(HwBitBltPat, SpanListWithAColourBrush) {
   EXPECT_EQ(CallSlot(b, 6, c), 1u);
   Stream want = {W(0, 0x300, XYv(2, 1)), W(0, 0x304, XYv(28, 19)), W(1, 0x300, 0xCC),
                  W(4, 0x304, XYv(2, 1)), W(4, 0x308, XYv(28, 19)), W(4, 0x30C, XYv(28, 19))};
-  // Each span cut to [2, 30): sent as an image of the clip's height with one row of pixels.
+  // Each span cut to [2, 30) and to rows [1, 20) (the one on row 0 is left out): sent as an image
+  // of the clip's height with one row of pixels.
   const int cut[][3] = {{3, 5, 0}, {2, 10, 3}, {5, 30, 4}, {6, 9, 7}, {2, 3, 15}};
   for (const auto& s : cut) {
+    if (s[2] < 1) continue;
     const int w = s[1] - s[0], even = (w + 1) & ~1;
     Append(want, {W(4, 0x304, XYv(s[0], s[2])), W(4, 0x308, XYv(w, 19)), W(4, 0x30C, XYv(even, 19))});
     Append(want, TileRow(s[0], s[2], even, false));

@@ -218,6 +218,73 @@ TEST(Gen1Drawing, OnePixelLinesBothWays) {
   b.write(2, 0, 0x1F00);
 }
 
+// A rectangle or a blit as large as the fields hold, on a surface 4 KB before the end of video
+// memory: the objects visit only the pixels that land in video memory (with the lines that wrap
+// past the 64-pixel pitch, 8704 of them), not the 2048 x 16384 of the clip.
+TEST(Gen1Drawing, HugeRectanglesCostWhatTheyDraw) {
+  Bench<32> b;
+  b.rop(0xFF);
+  b.write(2, 0x30C, b.rig.host.config().vram_size - 4096);
+  const uint64_t before = b.rig.engine.pixels_visited();
+  b.rect(0, 0, 0x7FFF, 0x7FFF);
+  EXPECT_EQ(b.rig.engine.pixels_visited() - before, 8704u);
+  b.write(2, 0, 0x1F05);
+  b.write(2, 0x30C, b.rig.host.config().vram_size - 4096);
+  b.write(2, 0, 0x1F00);
+  b.write(7, 0, 0x1700);
+  b.rop(0xCC);
+  b.write(7, 0x300, 0);
+  b.write(7, 0x304, 0);
+  b.write(7, 0x308, XY(0x7FFF, 0x7FFF));
+  EXPECT_EQ(b.rig.engine.pixels_visited() - before, 2 * 8704u);
+}
+
+// A segment's pixels: one per coordinate of its major axis, the last point left out, the minor
+// coordinate rounded to the nearest with halves going up; a segment of length 0 lights its point.
+TEST(Gen1Drawing, LinesInEveryDirection) {
+  Bench<8> b;
+  b.rop(0xCC);
+  b.write(2, 0, 0x1100);
+  b.write(2, 0x304, 0x11);
+  b.write(2, 0x400, XY(2, 2));
+  b.write(2, 0x404, XY(6, 4));  // x-major: y = 2 + t / 2, the halves rounded up
+  b.write(2, 0x304, 0x22);
+  b.write(2, 0x500, XY(4, 10));  // y-major from (6, 4), x falling: x = 6 - t / 3
+  b.write(2, 0x504, XY(4, 10));  // length 0: lights (4, 10)
+  b.write(2, 0, 0x1F00);
+  const int want1[][2] = {{2, 2}, {3, 3}, {4, 3}, {5, 4}};
+  for (auto [x, y] : want1) EXPECT_EQ(b.get(x, y), 0x11u) << x << "," << y;
+  EXPECT_EQ(b.get(6, 4), 0x22u);  // the continuation starts at the last point
+  const int want2[][2] = {{6, 5}, {5, 6}, {5, 7}, {5, 8}, {4, 9}, {4, 10}};
+  for (auto [x, y] : want2) EXPECT_EQ(b.get(x, y), 0x22u) << x << "," << y;
+  EXPECT_EQ(b.get(2, 3), 0u);
+}
+
+// Shapes 1 and 2 index the pattern's 64 bits by x and by y, each byte's leftmost pixel first.
+TEST(Gen1Drawing, LinePatternShapesFollowXOrY) {
+  Bench<16> b;
+  b.rop(0xF0);
+  b.write(6, 0x318, 0x000000C1);  // pixels 0, 1 and 7 of each 32
+  b.write(6, 0x31C, 0x00000080);  // and pixel 32
+  b.write(6, 0x310, 0);           // no mark: the 0 bits leave the destination
+  b.write(6, 0x314, 0x8000 | 0x7C00);
+  b.write(2, 0, 0x1100);
+  b.write(6, 0x308, 1);
+  b.write(2, 0x400, XY(0, 1));
+  b.write(2, 0x404, XY(40, 1));
+  b.write(6, 0x308, 2);
+  b.write(2, 0x400, XY(50, 0));
+  b.write(2, 0x404, XY(50, 31));
+  b.write(2, 0, 0x1F00);
+  for (int x = 0; x < 40; ++x) EXPECT_EQ(b.get(x, 1), x == 0 || x == 1 || x == 7 || x == 32 ? 0x7C00u : 0u) << x;
+  for (int y = 0; y < 31; ++y) EXPECT_EQ(b.get(50, y), y == 0 || y == 1 || y == 7 ? 0x7C00u : 0u) << y;
+  b.write(6, 0x308, 3);
+  b.write(2, 0, 0x1100);
+  EXPECT_THROW(b.write(2, 0x404, XY(8, 8)), Fault);  // an unknown shape
+  b.write(6, 0x308, 0);
+  b.write(2, 0, 0x1F00);
+}
+
 TEST(Gen1Drawing, PixelsOutsideVideoMemoryAreDropped) {
   Bench<32> b;
   b.rop(0xFF);

@@ -7,6 +7,7 @@ import contextlib
 import os
 import shutil
 import subprocess
+import time
 import unittest
 
 import wine_session
@@ -99,6 +100,21 @@ class Extension(WineTest):
                                        env=dict(self.wine.env, **env), stdin=subprocess.DEVNULL,
                                        stdout=out, stderr=subprocess.DEVNULL)
         # A test that fails half-way leaves no sheet behind for the next one.
+        self.addCleanup(lambda: harness.poll() is None and harness.kill())
+        return harness
+
+    def open_pages(self, *args):
+        """cpl_pages.exe, the harness of the pages and dialogs this edition does not create."""
+        script = os.path.join(self.wine.work, "escapes.txt")
+        with open(script, "w") as f:
+            f.write(ESCAPES)
+        env = {"KZ_ESCAPE_SCRIPT": windows_path(script),
+               "KZ_ESCAPE_LOG": windows_path(self.escape_log)}
+        with open(self.output, "wb") as out:
+            harness = subprocess.Popen([*self.wine.loader, os.path.join(TOOLS, "cpl_pages.exe"),
+                                        *args],
+                                       env=dict(self.wine.env, **env), stdin=subprocess.DEVNULL,
+                                       stdout=out, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: harness.poll() is None and harness.kill())
         return harness
 
@@ -454,6 +470,78 @@ class Extension(WineTest):
                                     page_colour, name)  # the picture itself was drawn
             w.press(SHEET, "Cancel")
             self.assertEqual(w.ended(harness), 0)
+
+    def test_further_pages_and_dialogs(self):
+        # The pages of rows 2 to 5 in a sheet of their own, on the extension's module.
+        w = self.wine
+        harness = self.open_pages("--rows", "2", "3", "4", "5")
+        w.wait(SHEET)
+        self.assertTrue(poll(lambda: "sheet shown" in self.said()))
+        self.assertIn("pages 4", self.said())
+        self.assertTrue(poll(lambda: 1076 in self.controls(SHEET)))
+        gamma = self.controls(SHEET)
+        self.assertEqual(gamma[1075].text, b"Desktop Gamma Control")
+        self.assertEqual(gamma[1076].text, b"On")
+        self.assertEqual(len({i for i in gamma if i in {1011, 1026, 1039, 1008}}), 4)
+        w.press(SHEET, "#1076", closes=False)
+        w.press(SHEET, "#1078", closes=False)  # the curve editor
+        self.assertTrue(poll(lambda: self.controls(SHEET)[1078].checked))
+        w.shot(SHEET, "cpl-gamma")
+        w.press(SHEET, APPLY, closes=False)
+        self.assertTrue(poll(lambda: w.query(PRODUCT_KEY, "GAMMA_CURVE_ON/OFF") ==
+                             ("REG_SZ", "1")))
+        self.assertEqual(w.query(PRODUCT_KEY, "GAMMA_ON/OFF"), ("REG_SZ", "1"))
+        self.assertEqual(w.query(PRODUCT_KEY, "GAMMA_Red_Line"), ("REG_SZ", "0 0 0 0"))
+
+        self.to_page(1, 1076)
+        self.assertEqual(self.controls(SHEET)[1075].text, b"Video Chroma  Control")
+        w.shot(SHEET, "cpl-chroma")
+
+        # The virtual desktop at 800 x 600: switched on, the trackbar's choice is stored.
+        self.to_page(2, 1115)
+        desktop = self.controls(SHEET)
+        self.assertEqual(desktop[1115].text, b"Virtual Desktop")
+        self.assertEqual(desktop[1114].text, b"Virtual Resolution : 800x600")
+        w.press(SHEET, "#1115", closes=False)
+        self.assertTrue(poll(lambda: self.controls(SHEET)[1113].enabled))
+        w.shot(SHEET, "cpl-virtual-desktop")
+
+        self.to_page(3, 1082)
+        switches = self.controls(SHEET)
+        self.assertEqual(switches[1094].text, b"Hardware Acceleration")
+        self.assertEqual(switches[1124].text, b"Disable Brimlow")
+        w.press(SHEET, "#1083", closes=False)
+        self.assertTrue(poll(lambda: self.controls(SHEET)[1083].checked))
+        w.shot(SHEET, "cpl-acceleration")
+        w.press(SHEET, "OK")
+        self.assertEqual(w.ended(harness), 0)
+        settings = DRIVER_KEY + r"\HW Acceleration Settings"
+        self.assertEqual(w.query(settings, "DisCdCd"), ("REG_SZ", "1"))
+        self.assertEqual(w.query(settings, "DisBrimlow"), ("REG_SZ", "0"))
+        with open(os.path.join(w.drive_c, "windows", "velran.ini"), "rb") as f:
+            self.assertIn(b"VisibleResolution=800x600", f.read())
+
+        # The cursor-colour dialog: three scroll bars made at its start, one moved by a key.
+        harness = self.open_pages("--dialog", "104")
+        w.wait("Cursor Color")
+        bars = [c for c in w.window("Cursor Color")[1] if c.cls.lower() == b"scrollbar"]
+        self.assertEqual([c.id for c in bars], [0, 1, 2])
+        w.shot("Cursor Color", "cpl-cursor-colour")
+        # WM_HSCROLL from the bars as they send it: line right on the first, page right on the
+        # second (which the dialog takes 15 down).
+        for bar, code in ((bars[0], 1), (bars[1], 3)):
+            w.probe("post", "Cursor Color", "0x114", str(code), str(int(bar.handle, 16)))
+        time.sleep(0.5)
+        w.press("Cursor Color", "#1")
+        self.assertEqual(w.ended(harness), 0)
+        self.assertEqual(self.said()[-2:], ["dialog 104 = 1", "values 201 185 200"])
+
+        harness = self.open_pages("--dialog", "110")
+        w.wait("Quillon 95")
+        w.shot("Quillon 95", "cpl-generic-dialog")
+        w.probe("post", "Quillon 95", "16", "0", "0")  # WM_CLOSE
+        self.assertEqual(w.ended(harness), 0)
+        self.assertEqual(self.said()[-1:], ["dialog 110 = 1"])
 
     def wine_rect(self, control):
         """The screen position of a control of the sheet (it need not be visible)."""

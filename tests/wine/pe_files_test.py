@@ -91,6 +91,16 @@ class Program(unittest.TestCase):
             210: (200, 138, {1214, 1206, 1181, 1004, 1249}),
             211: (200, 138, {1213, 1245, 1182, 1004, 1250}),
             265: (252, 127, {1, 2, 1264, 1265, 1275, 1260, 1256}),
+            # The pages this edition does not create, and the dialogs no page opens.
+            175: (250, 220, {1076, 1077, 1048, 1049, 1078, 1079, 1011, 1026, 1039, 1004, 1006,
+                             1007, 1097, 1008, 1050, 1044, 1045, 1041, 1042, 1043}),
+            180: (250, 220, {1076, 1077, 1048, 1049, 1078, 1079, 1011, 1026, 1039, 1004, 1006,
+                             1007, 1097, 1008, 1050, 1044, 1045, 1041, 1042, 1043}),
+            103: (250, 220, {1001, 1113, 1114, 1115, 1116, 1117, 1118, 1119}),
+            105: (250, 220, {1094, 1095, 1096, 1082, 1083, 1084, 1085, 1086, 1087, 1088, 1089,
+                             1090, 1091, 1092, 1123, 1124}),
+            104: (200, 180, {1000, 1, 2}),
+            110: (160, 60, {1}),
         }
         for ident, (width, height, controls) in dialogs.items():
             with self.subTest(dialog=ident):
@@ -102,7 +112,8 @@ class Program(unittest.TestCase):
         # The pad's six pictures of 125 x 125 pixels, the other pictures, the pages' icon.
         bitmaps = {name: bitmap_size(data)[:2] for (kind, name, _), data in resources.items()
                    if kind == RT_BITMAP}
-        self.assertEqual(set(bitmaps), {223, 224, 225, 238, 239, 240, 241, 242, 243, 263, 267})
+        self.assertEqual(set(bitmaps), {223, 224, 225, 238, 239, 240, 241, 242, 243, 263, 267,
+                                        106, 107, 199, 201, 202})
         for pad in range(238, 244):
             self.assertEqual(bitmaps[pad], (125, 125))
         self.assertIn((RT_GROUP_ICON, 171, LANG_ENGLISH_US), resources)

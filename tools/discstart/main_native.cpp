@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   using namespace kz::discstart;
   StandinPlatformSettings settings;
   std::string registry_option;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc; i += 2) {  // an option and its value
     std::string arg = argv[i];
     std::string value = i + 1 < argc ? argv[i + 1] : "";
     bool ok = i + 1 < argc;
@@ -50,7 +50,6 @@ int main(int argc, char** argv) {
       std::cerr << kUsage;
       return 2;
     }
-    ++i;
   }
 
   kz::tools::StandinRegistry store(registry_option);

@@ -191,6 +191,8 @@ uint32_t OffscreenManager::free_bitmap(sim::Regs& r, uint32_t header) {
   if (const std::optional<SegmentRecord> h = reach_header(header, false)) {
     const uint32_t reserved1 = h->u32(de::kReserved1);
     if ((reserved1 & 0x8000) && reserved1 != hw().u32(params_.hw.vram_tag)) return 1;
+    // A header that cannot be restored keeps its block: it goes on naming memory of its own.
+    if (!h->writable()) return 1;
   }
   wait_for_chip();
   const uint32_t f = free_node(header);

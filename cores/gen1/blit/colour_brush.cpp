@@ -62,8 +62,11 @@ std::optional<ColourBrush> ReadColourBrush(sim::Machine& m, sim::FarPtr16 brush,
       return b;
     };
     if (style >= pb::kStylePattern) return colour();
+    // Monochrome brushes also carry the colour pattern that the host realized from them, which
+    // slot 10 draws.
     if (style == pb::kStyleHatched && !solid_flag) {
       b.kind = BrushKind::Mono;
+      read_pattern(b);
       read_rows(b, pb::kMaskRows);
       b.fg = colour_at(pb::kFgColor);
       b.bg = colour_at(pb::kBgColor);
@@ -73,6 +76,7 @@ std::optional<ColourBrush> ReadColourBrush(sim::Machine& m, sim::FarPtr16 brush,
       if ((priv & pb::kPrivateDither) && !solid_flag) {
         b.kind = BrushKind::Mono;
         b.force_opaque = true;
+        read_pattern(b);
         read_rows(b, pb::kMaskRows);
         b.fg = mem.read8(a + pb::kDitherColor);
         b.bg = mem.read8(a + pb::kBgColor);

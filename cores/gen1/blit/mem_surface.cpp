@@ -93,6 +93,8 @@ std::optional<MemSurface> ReadMemSurface(sim::Machine& m, sim::FarPtr16 header, 
     const int32_t delta = int32_t(m.mem.read32(h + de::kDeltaScan));
     const int shift = bpp == 1 ? 0 : (bpp == 8 ? 0 : (bpp == 16 ? 1 : 2));
     s.pitch = (delta >> shift) * (1 << shift);
+    // A pitch whose magnitude a 32-bit pitch cannot hold is no pitch of a bitmap.
+    if (s.pitch == INT32_MIN) return std::nullopt;
     s.lines_per_segment = 0x10000;
     if (uint64_t(s.pitch < 0 ? -int64_t(s.pitch) : s.pitch) < row) return std::nullopt;
     const uint16_t reserved_sel = m.mem.read16(h + de::kReserved1 + 2);

@@ -35,6 +35,15 @@ struct MemSurface {
   uint32_t line(int32_t y) const;
   // Of `lines` lines from line y down, how many come before the end of y's segment.
   int32_t lines_before_segment_end(int32_t y, int32_t lines) const;
+  // Bytes from the start of line y that belong to the bitmap: the pitch, except on the line that
+  // ends a DIB-engine surface's bits (its last line, or its first when bottom-up), which holds
+  // only its row.
+  uint32_t line_bytes_held(int32_t y) const {
+    const uint32_t pitch_abs = pitch < 0 ? uint32_t(-int64_t(pitch)) : uint32_t(pitch);
+    if (!dib_engine) return pitch_abs;
+    const bool ends_bits = pitch > 0 ? y == height - 1 : y == 0;
+    return ends_bits ? row_bytes() : pitch_abs;
+  }
 };
 
 // The header's type word, bits per pixel, width and height, for the kind tests that come before

@@ -235,7 +235,9 @@ uint32_t FromScreenTemp(BlitEnv& env, const BitBltCall& call, const HeaderInfo& 
                         const DrawMode& mode, const BltRect& rc) {
   core::RecordView shared = env.glue.shared();
   const uint8_t translate = shared.u8(core::hsb::kTranslateActive);
-  env.st.read_back = VideoMemorySource(env, call.src, info);
+  const std::optional<ReadBackSource> rb = VideoMemorySource(env, call.src, info, rc);
+  if (!rb) return 0;
+  env.st.read_back = *rb;
   if (info.reserved1 == env.vram_tag()) shared.set_u8(core::hsb::kTranslateActive, 0);
   const uint32_t built = MonoTempFromScreen<Bits>(env, mode, rc.sy, rc.h, rc.sx, rc.w);
   if (built != 1) {

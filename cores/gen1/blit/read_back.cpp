@@ -13,12 +13,22 @@ bool InVideoMemory(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info
   return src.dword() == env.screen_header() || (tag && info.reserved1 == tag);
 }
 
-ReadBackSource VideoMemorySource(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info) {
+std::optional<ReadBackSource> VideoMemorySource(const BlitEnv& env, sim::FarPtr16 src,
+                                                const HeaderInfo& info, const BltRect& r) {
+  ReadBackSource s{0, env.hw().u32(hwinfo::kPitch)};
   if (info.reserved1 == env.vram_tag()) {
     const uint32_t h = env.m().desc.linear(src, de::kSize, sim::Access::Read);
-    return {env.mem().read32(h + de::kDriverReserved), env.mem().read32(h + de::kDeltaScan)};
+    s = {env.mem().read32(h + de::kDriverReserved), env.mem().read32(h + de::kDeltaScan)};
   }
-  return {0, env.hw().u32(hwinfo::kPitch)};
+  if (r.w <= 0 || r.h <= 0) return s;
+  const int64_t bytes = env.hw().u8(hwinfo::kBitsPerPixel) / 8;
+  const int64_t extent = int64_t(env.hw().u32(hwinfo::kPitch)) * env.hw().u16(hwinfo::kVramLines);
+  const int64_t pitch = int32_t(s.pitch);
+  if (pitch < 0) return std::nullopt;
+  const int64_t first = int64_t(s.offset) + r.sy * pitch + r.sx * bytes;
+  const int64_t end = int64_t(s.offset) + (int64_t(r.sy) + r.h - 1) * pitch + (int64_t(r.sx) + r.w) * bytes;
+  if (first < 0 || end > extent) return std::nullopt;
+  return s;
 }
 
 template <int Bits>

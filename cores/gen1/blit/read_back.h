@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cores/gen1/blit/blit_env.h"
+#include "cores/gen1/blit/blit_frame.h"
 #include "cores/gen1/blit/blit_traits.h"
 #include "cores/gen1/blit/mem_surface.h"
 #include "cores/gen1/fifo.h"
@@ -20,8 +21,11 @@ inline constexpr uint8_t kReadBackSubchannel = 7;
 // The video-memory source rule: a DIB-engine header that is the screen's or carries VramTag.
 bool InVideoMemory(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info);
 // Where read-backs of such a source copy from: a tagged device bitmap's offset and pitch, or
-// offset 0 and the screen pitch.
-ReadBackSource VideoMemorySource(const BlitEnv& env, sim::FarPtr16 src, const HeaderInfo& info);
+// offset 0 and the screen pitch; nothing when the source rectangle r (clipped to the source)
+// does not lie in video memory (the screen's pitch times HwInfoBlock's lines), as a tagged
+// header with a wild offset or a negative pitch would have it.
+std::optional<ReadBackSource> VideoMemorySource(const BlitEnv& env, sim::FarPtr16 src,
+                                                const HeaderInfo& info, const BltRect& r);
 
 // One memory-to-memory copy of c lines of w pixels from source line y, x into the half other
 // than h; returns that half (h XOR 1). Does not wait for the copy.

@@ -4,18 +4,15 @@
 #include <cstring>
 #include <utility>
 
+#include "cores/common/unaligned.h"
 #include "cores/gen1/rop/rop3_fragments.h"
 
 namespace kz::gen1 {
 
 namespace {
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+using core::Load32;
+using core::Store32;
 
 // The operation Code of the fragment table (pattern-and-destination codes already folded onto
 // their source form) over whole rows.

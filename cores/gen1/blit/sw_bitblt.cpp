@@ -1,10 +1,12 @@
 #include "cores/gen1/blit/sw_bitblt.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
 #include "cores/common/host_shared_block.h"
 #include "cores/common/records/drawmode.h"
+#include "cores/depth8/byte_rows.h"
 #include "cores/gen1/blit/blit_frame.h"
 #include "cores/gen1/blit/colour_brush.h"
 #include "cores/gen1/blit/mem_surface.h"
@@ -61,9 +63,10 @@ struct SourcePlan {
 
 // Clips the rectangle to the source and sorts the source into its kind. Either answers at once
 // or leaves the plan.
+// `video_only`: a source outside video memory is left to the host (the 8-bit build's slot 9).
 template <int Bits>
 std::optional<uint32_t> PlanSource(BlitEnv& env, const BitBltCall& call, BltRect& rc,
-                                   SourcePlan& plan, bool needs_brush) {
+                                   SourcePlan& plan, bool needs_brush, bool video_only) {
   const std::optional<HeaderInfo> info = ReadHeaderInfo(env.m(), call.src);
   if (!info) return 0;
   if (!ClipToSource(rc, info->width, info->height)) return 1;
@@ -71,7 +74,9 @@ std::optional<uint32_t> PlanSource(BlitEnv& env, const BitBltCall& call, BltRect
   if (needs_brush && call.brush.is_null()) return 0;
   if (InVideoMemory(env, call.src, *info)) {
     plan.kind = SourcePlan::Screen;
-    plan.read_back = VideoMemorySource(env, call.src, *info);
+    const std::optional<ReadBackSource> rb = VideoMemorySource(env, call.src, *info, rc);
+    if (!rb) return 0;
+    plan.read_back = *rb;
     env.st.read_back = plan.read_back;
     if constexpr (Bits == 8) {
       plan.translate = info->reserved1 != env.vram_tag() &&
@@ -79,6 +84,7 @@ std::optional<uint32_t> PlanSource(BlitEnv& env, const BitBltCall& call, BltRect
     }
     return std::nullopt;
   }
+  if (video_only) return kDeclined;
   if (info->bits_per_pixel != Bits && info->bits_per_pixel != 1) return kDeclined;
   const std::optional<MemSurface> s = ReadMemSurface(env.m(), call.src, false, env.vram_tag());
   if (!s) return 0;
@@ -209,6 +215,80 @@ uint32_t DrawSource(BlitEnv& env, const MemSurface& dst, const BltRect& rc, cons
   return 1;
 }
 
+// The 8-bit build's byte-pixel line work, with the core's current fragment selected.
+depth8::ByteRop SelectBytes(BlitEnv& env, uint8_t code, depth8::ByteOperands operands) {
+  env.rop.SelectRop3(code);
+  depth8::ByteRop op = depth8::SelectByteRop(code, operands);
+  op.fragment = env.rop.rop3;
+  return op;
+}
+
+// Slot 8 of the 8-bit build: fills by aligned stores, every other code as DSTINVERT through the
+// dwords that each line touches, cut where the line's bytes end.
+void DstBytes(BlitEnv& env, const MemSurface& d, const BltRect& rc, uint8_t code) {
+  sim::LinearMemory& mem = env.mem();
+  const depth8::DwordSpan span = depth8::DwordSpan::Of(rc.dx, rc.w);
+  for (int32_t i = 0; i < rc.h; ++i) {
+    const uint32_t line = d.line(rc.dy + i);
+    if (code == 0x00 || code == 0xFF) {
+      const uint32_t at = line + uint32_t(rc.dx);
+      depth8::FillBytes(mem.span(at, uint32_t(rc.w)).data(), at, rc.w, code);
+      continue;
+    }
+    const uint32_t held = std::min(span.bytes, d.line_bytes_held(rc.dy + i) - span.first);
+    depth8::InvertDwords(mem.span(line + span.first, held).data(), rc.dx, rc.w, held);
+  }
+}
+
+// Slot 9 of the 8-bit build from video memory: each line of a chunk copied, or combined by the
+// fragment at its ends and a FastByteRop routine in between; screen pixels through the host's
+// second table while its translation is on.
+void ScreenSourceBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
+                       const SourcePlan& plan, ReadBack<8>& rb, uint8_t code) {
+  sim::LinearMemory& mem = env.mem();
+  const depth8::ByteRop op = SelectBytes(env, code, depth8::ByteOperands::Source);
+  const uint8_t* table = nullptr;
+  if (plan.translate) {
+    const uint32_t t = env.glue.shared().u32(core::hsb::kSecondTable);
+    if (mem.is_ram(t, 512)) table = mem.span(t, 512).data();
+  }
+  rb.run([&](int32_t row, int32_t n, uint32_t first, uint32_t pitch) {
+    for (int32_t k = 0; k < n; ++k) {
+      const uint8_t* s = mem.span(first + uint32_t(k) * pitch, uint32_t(rc.w)).data();
+      uint8_t* d = DestRow<8>(env, dst, rc.dx, rc.dy + row + k, rc.w);
+      if (table && code == 0xCC) depth8::TranslatedCopy(d, s, rc.w, table);
+      else if (table) depth8::TranslatedSourceLine(op, d, s, rc.w, table);
+      else if (code == 0xCC) std::memcpy(d, s, size_t(rc.w));
+      else depth8::SourceLine(op, d, s, rc.w, rc.dx);
+    }
+  });
+}
+
+// Slot 10 of the 8-bit build with a solid or colour brush: PATCOPY of a solid colour by aligned
+// stores (outside span lists), every other case by the fragment at the ends of each line or span
+// and a FastByteRop routine in between, the pattern row in phase from an 8-pixel boundary.
+uint32_t PatternBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
+                      const BitBltCall& call, const ColourBrush& brush, bool spans) {
+  sim::LinearMemory& mem = env.mem();
+  const bool solid = brush.kind == BrushKind::Solid;
+  const bool fill = solid && call.rop == 0xF0 && !spans;
+  const depth8::ByteRop op = SelectBytes(env, call.rop, depth8::ByteOperands::Pattern);
+  uint8_t rows[8][8];
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) rows[y][x] = uint8_t(solid ? brush.solid : brush.pattern[y][x]);
+  auto row = [&](int32_t x0, int32_t x1, int32_t y) {
+    const uint32_t at = dst.line(y) + uint32_t(x0);
+    uint8_t* d = mem.span(at, uint32_t(x1 - x0)).data();
+    if (fill) depth8::FillBytes(d, at, x1 - x0, uint8_t(brush.solid));
+    else depth8::PatternLine(op, d, x1 - x0, x0, rows[y & 7], solid ? 4 : 8);
+  };
+  if (!spans) {
+    for (int32_t i = 0; i < rc.h; ++i) row(rc.dx, rc.dx + rc.w, rc.dy + i);
+    return 1;
+  }
+  return WalkSpanList(env, call.src_dword, dst.width, dst.height, row);
+}
+
 }  // namespace
 
 template <int Bits>
@@ -219,6 +299,9 @@ uint32_t SwBitBltDst(BlitEnv& env) {
   if (!ClipToDestination(rc, d.surface->width, d.surface->height, false)) return 1;
   const uint8_t r = d.call->rop;
   if (r == 0xAA) return 1;
+  if constexpr (Bits == 8) {
+    if (env.fast()) return DstBytes(env, *d.surface, rc, r), 1;
+  }
   // The host sends only the destination-only codes; any other is drawn as DSTINVERT.
   const RowPainter<Bits> painter = r == 0x00   ? RowPainter<Bits>::Fill(env, 0)
                                    : r == 0xFF ? RowPainter<Bits>::Fill(env, BlitTraits<Bits>::kWhite)
@@ -259,7 +342,9 @@ void OpenSourceCall(BlitEnv& env, bool source_first, SourceCall<Bits>& sc) {
   if (!ClipToDestination(sc.rc, sc.d.surface->width, sc.d.surface->height, true))
     return void(sc.result = 1);
   if (call.src.is_null()) return void(sc.result = 0);
-  if (std::optional<uint32_t> res = PlanSource<Bits>(env, call, sc.rc, sc.plan, source_first))
+  const bool video_only = Bits == 8 && !source_first;
+  if (std::optional<uint32_t> res =
+          PlanSource<Bits>(env, call, sc.rc, sc.plan, source_first, video_only))
     return void(sc.result = res);
 }
 
@@ -288,6 +373,10 @@ uint32_t SwBitBltSrc(BlitEnv& env) {
   c.transparent = sc.mode->bk_mode & dm::kTransparentBltFlag;
   c.background = sc.mode->bk_color;
   if (!StartReadBack(env, sc)) return kDeclined;
+  if constexpr (Bits == 8) {
+    if (env.fast() && !c.transparent)
+      return ScreenSourceBytes(env, *sc.d.surface, sc.rc, sc.plan, *sc.rb, sc.d.call->rop), 1;
+  }
   const RowPainter<Bits> painter = RowPainter<Bits>::Rop(env, sc.d.call->rop);
   return DrawSource<Bits>(env, *sc.d.surface, sc.rc, sc.plan, sc.rb ? &*sc.rb : nullptr, painter,
                           nullptr, c);
@@ -335,8 +424,16 @@ uint32_t SwBitBltPat(BlitEnv& env) {
   BltRect rc = call.rect;
   if (!ClipToDestination(rc, dst.width, dst.height, false)) return 1;
   if (call.brush.is_null()) return 0;
-  const std::optional<ColourBrush> brush = ReadColourBrush<Bits>(env.m(), call.brush, *mode, true);
+  std::optional<ColourBrush> brush = ReadColourBrush<Bits>(env.m(), call.brush, *mode, true);
   if (!brush) return 0;
+  const bool spans = mode->bk_mode & dm::kSpanListFlag;
+  const bool transparent = (mode->bk_mode & 3) == dm::kTransparent;
+  // The 8-bit build draws a monochrome brush from the colour pattern that the host realized,
+  // except a span list under a transparent hatch.
+  if constexpr (Bits == 8) {
+    if (brush->kind == BrushKind::Mono && (brush->force_opaque || !spans || !transparent))
+      brush->kind = BrushKind::Colour;
+  }
 
   RowPainter<Bits> painter = brush->kind == BrushKind::Solid && call.rop == 0xF0
                                  ? RowPainter<Bits>::Fill(env, brush->solid)
@@ -344,25 +441,30 @@ uint32_t SwBitBltPat(BlitEnv& env) {
   // A transparent monochrome brush. PATCOPY: where the 1 bits' colour is the background, the
   // pixels of the 1 bits are left (and the 0 bits drawn, even when their colour is the background
   // too); otherwise where the 0 bits' colour is, those are left; otherwise every pixel is drawn.
-  // Every other code leaves the pixels whose result is the background.
+  // The 8-bit build draws the 1 bits and leaves the 0 bits. Every other code leaves the pixels
+  // whose result is the background.
   int leave_bit = -1;
-  if (brush->kind == BrushKind::Mono && !brush->force_opaque &&
-      (mode->bk_mode & 3) == dm::kTransparent) {
+  if (brush->kind == BrushKind::Mono && !brush->force_opaque && transparent) {
     using Pixel = typename T::Pixel;
     const Pixel bk = Pixel(mode->bk_color & T::kPixelMask);
     if (call.rop != 0xF0) {
       painter.skip_background_result = true;
       painter.background = bk;
+    } else if (Bits == 8) {
+      leave_bit = 0;
     } else if (Pixel(brush->fg) == bk) {
       leave_bit = 1;
     } else if (Pixel(brush->bg) == bk) {
       leave_bit = 0;
     }
   }
+  if constexpr (Bits == 8) {
+    if (env.fast() && brush->kind != BrushKind::Mono)
+      return PatternBytes(env, dst, rc, call, *brush, spans);
+  }
   // The pattern goes into the source operand, where the pattern-and-destination codes read it.
   // A fill needs no pattern rows; a span list from Output lays the pattern out over the whole
   // width of the bitmap.
-  const bool spans = mode->bk_mode & dm::kSpanListFlag;
   std::optional<PatternRows<Bits>> pattern;
   if (!painter.fill) pattern.emplace(env.st, *brush, spans ? 0 : rc.dx, spans ? dst.width : rc.dx + rc.w);
   auto row = [&](int32_t x0, int32_t x1, int32_t y) {

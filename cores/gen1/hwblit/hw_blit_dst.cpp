@@ -4,8 +4,6 @@
 
 namespace kz::gen1 {
 
-namespace bf = core::bitblt_frame;
-
 template <int Bits>
 uint32_t ClearScreen(BlitEnv& env) {
   const core::RecordView hw = env.hw();
@@ -25,12 +23,15 @@ uint32_t HwBitBltDst(BlitEnv& env) {
   HwCall<Bits> c(env);
   if (!c.ok()) return 0;
   if (c.rop_word == 0xAA) return 1;
+  BltRect& r = c.frame->rect;
+  if (!c.clip_to_dest(r, false)) return 1;
   c.surface_to_bitmap();
   c.fifo.wait_for_room(16, kRopSub);
   c.fifo.write(kRopSub, 0x300, c.rop_word);
   c.fifo.write(kRectSub, 0x3FC, 0);
-  c.fifo.write(kRectSub, 0x400, env.mem().read32(c.frame->frame + bf::kDestY));  // DestY | DestX << 16
-  c.fifo.write(kRectSub, 0x404, env.mem().read32(c.frame->frame + bf::kYExt));   // yExt | xExt << 16
+  // As the frame holds them (DestY | DestX << 16, yExt | xExt << 16), once cut.
+  c.fifo.write(kRectSub, 0x400, XY(r.dy, r.dx));
+  c.fifo.write(kRectSub, 0x404, XY(r.h, r.w));
   c.fifo.command_fence();
   c.surface_to_screen();
   return 1;

@@ -174,10 +174,8 @@ uint32_t HwBitBltPat(BlitEnv& env) {
   if (spans && !(list = ReadHwSpanList(env, c.frame->src_dword))) return 0;
   const std::optional<HwBrushChoice> ch = SortHwBrush(c, *b, *dm, false);
   if (!ch) return 0;
-  const BltRect& r = c.frame->rect;
-  const bool colour = ch->kind == HwBrushKind::Colour || ch->kind == HwBrushKind::ThreeColour;
-  // A colour brush over a negative extent draws nothing.
-  if (!spans && colour && (r.w < 0 || r.h < 0)) return 1;
+  BltRect& r = c.frame->rect;
+  if (spans ? !ClipSpanList(c, *list) : !c.clip_to_dest(r, false)) return 1;
 
   c.surface_to_bitmap();
   if (spans) {

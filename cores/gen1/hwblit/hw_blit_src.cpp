@@ -3,6 +3,7 @@
 // processor instead), a 1-bit source is expanded with the DRAWMODE's colours.
 #include <algorithm>
 
+#include "cores/common/records/drawmode.h"
 #include "cores/gen1/hwblit/hw_blit.h"
 #include "cores/gen1/hwblit/hw_source.h"
 #include "cores/gen1/hwblit/hw_stream.h"
@@ -94,14 +95,16 @@ uint32_t ProcessorCopy(HwCall<Bits>& c, const HwSource& s) {
   return 1;
 }
 
+// A transparent blit (TransparentBltFlag) leaves the destination under the 1 bits: their colour
+// goes without the opaque mark.
 template <int Bits>
-uint32_t Expand(HwCall<Bits>& c, const HwSource& s) {
+uint32_t Expand(HwCall<Bits>& c, const HwSource& s, const DrawMode& dm) {
   using Build = HwBuild<Bits>;
-  const std::optional<DrawMode> dm = ReadDrawMode(c.env.m(), c.frame->draw_mode);
-  if (!dm) return 0;
+  const bool transparent = dm.bk_mode & core::drawmode::kTransparentBltFlag;
+  const uint32_t one = c.tr.colour(dm.bk_color);
   PointDestination(c);
-  SendExpansion(c, s, c.frame->rect, c.mark(c.tr.colour(dm->text_color)),
-                c.mark(c.tr.colour(dm->bk_color)));
+  SendExpansion(c, s, c.frame->rect, c.mark(c.tr.colour(dm.text_color)),
+                transparent ? one & ~Build::kMark : c.mark(one));
   c.surface_to_screen(Build::kOffsetFirst);
   return 1;
 }
@@ -114,14 +117,19 @@ uint32_t HwBitBltSrc(BlitEnv& env) {
   if (!c.ok()) return 0;
   HeaderInfo info;
   if (const Early e = ClipToHwSource(c, info)) return *e;
+  if (!c.clip_to_dest(c.frame->rect, true)) return 1;
   HwSource s;
   if (const Early e = SortHwSource(c, info, true, s)) return *e;
+  const std::optional<DrawMode> dm = ReadDrawMode(env.m(), c.frame->draw_mode);
+  if (s.kind == HwSourceKind::Mono) return dm ? Expand(c, s, *dm) : 0;
+  // The chip has no colour key: a transparent blit of a colour source is the host's to draw.
+  if (dm && (dm->bk_mode & core::drawmode::kTransparentBltFlag)) return 0xFFFFFFFF;
   switch (s.kind) {
     case HwSourceKind::Chip: return Blit(c, s);
     case HwSourceKind::Memory:
       if (HwBuild<Bits>::kProcessorCopy && c.rop == 0xCC) return ProcessorCopy(c, s);
       return Upload(c, s);
-    case HwSourceKind::Mono: return Expand(c, s);
+    case HwSourceKind::Mono: break;
   }
   return 0;
 }

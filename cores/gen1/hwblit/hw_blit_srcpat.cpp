@@ -75,11 +75,14 @@ uint32_t Upload(HwCall<Bits>& c, const HwSource& s, const HwBrush<Bits>& b, cons
 template <int Bits>
 uint32_t Expand(HwCall<Bits>& c, const HwSource& s, const HwBrush<Bits>& b, const HwBrushChoice& ch,
                 const DrawMode& dm) {
+  // A transparent blit leaves the destination under the 1 bits: their colour goes unmarked.
+  const bool transparent = dm.bk_mode & dmf::kTransparentBltFlag;
+  const uint32_t one = c.tr.colour(dm.bk_color);
   c.surface_to_bitmap();
   c.fifo.wait_for_room(4 * PatternWrites(ch), kPatternSub);
   WriteBrush(c, b, ch, ch.bg_sent());
   SendExpansion(c, s, c.frame->rect, c.mark(c.tr.colour(dm.text_color)),
-                c.mark(c.tr.colour(dm.bk_color)));
+                transparent ? one & ~HwBuild<Bits>::kMark : c.mark(one));
   if (!ch.opaque) {
     c.fifo.wait_for_room(4, kPatternSub);
     c.fifo.write(kPatternSub, 0x310, HwBuild<Bits>::kMark);
@@ -97,6 +100,7 @@ uint32_t HwBitBltSrcPat(BlitEnv& env) {
   if (!c.ok()) return 0;
   HeaderInfo info;
   if (const Early e = ClipToHwSource(c, info)) return *e;
+  if (!c.clip_to_dest(c.frame->rect, true)) return 1;
   if (c.frame->brush.is_null()) return 0;
   const std::optional<HwBrush<Bits>> b = HwBrush<Bits>::Open(env, c.frame->brush);
   if (!b || b->style() > pb::kStyleLast) return 0;
@@ -119,6 +123,11 @@ uint32_t HwBitBltSrcPat(BlitEnv& env) {
       s.kind == HwSourceKind::Mono)
     ch->kind = HwBrushKind::TwoColour;
 
+  // A transparent blit: only the colour expansion leaves the background bits alone; the chip has
+  // no colour key for colour sources, and the pixel-by-pixel way none for either.
+  if ((dm->bk_mode & dmf::kTransparentBltFlag) &&
+      (s.kind != HwSourceKind::Mono || ch->kind == HwBrushKind::Colour))
+    return 0xFFFFFFFF;
   if (ch->kind == HwBrushKind::Colour) return PixelPairs(c, s, *b, *dm);
   switch (s.kind) {
     case HwSourceKind::Chip: return Blit(c, s, *b, *ch);

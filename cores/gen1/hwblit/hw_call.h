@@ -3,11 +3,14 @@
 // colour translation; and the method writes that the entries share: the destination surface
 // switched to a bitmap and back, the subchannel-7 binding, the default clip.
 //
-// The entries draw on the chip as the frame gives it: no destination clipping (the chip's clip
-// bounds the drawing). Every group of writes waits for room first; the free count is stored back
-// when the call ends (the FIFO writer's destructor).
+// Every rectangle is cut to its destination first (the screen's visible area, or the device
+// bitmap's width and height, and never past the chip's default clip of 2048 x 16384), so that a
+// rectangle that starts above or left of the destination or runs past its far edges draws only
+// into it, and every size sent fits the chip's 16-bit fields. Every group of writes waits for room
+// first; the free count is stored back when the call ends (the FIFO writer's destructor).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -66,7 +69,11 @@ Translator ReadTranslator(BlitEnv& env) {
 struct HwDest {
   bool tagged = false;
   uint32_t pitch = 0, offset = 0;
+  int32_t width = 0, height = 0;  // what the chip may draw into
 };
+
+// The chip's default clip: the most any destination takes.
+inline constexpr int32_t kChipClipWidth = 2048, kChipClipHeight = 16384;
 
 template <int Bits>
 class HwCall {
@@ -108,6 +115,12 @@ class HwCall {
   void surface_to_screen(bool offset_first = false) {
     if (dest.tagged) write_surface(screen_pitch(), 0, offset_first);
   }
+  // Cuts the rectangle to the destination (moving the source along when it has one); false when
+  // nothing is left.
+  bool clip_to_dest(BltRect& r, bool with_source) const {
+    return ClipToDestination(r, std::min(dest.width, kChipClipWidth),
+                             std::min(dest.height, kChipClipHeight), with_source);
+  }
   // The blit object on subchannel 7 unless HwInfoBlock records it there (room already waited for).
   void bind_blit() {
     const core::RecordView hw = env.hw();
@@ -144,10 +157,17 @@ class HwCall {
     const uint32_t h = *at;
     const uint32_t tag = env.vram_tag();
     dest.tagged = tag && env.mem().read32(h + de::kReserved1) == tag;
-    if (!dest.tagged) return true;
+    if (!dest.tagged) {
+      // The screen's surface: its visible area.
+      dest.width = env.hw().u16(hwinfo::kVisibleWidth);
+      dest.height = env.hw().u16(hwinfo::kVisibleHeight);
+      return true;
+    }
     if (!core::Reach(m, p, de::kSize, sim::Access::Read)) return false;
     dest.pitch = env.mem().read32(h + de::kDeltaScan);
     dest.offset = env.mem().read32(h + de::kDriverReserved);
+    dest.width = int16_t(env.mem().read16(h + de::kWidth));
+    dest.height = int16_t(env.mem().read16(h + de::kHeight));
     return true;
   }
   bool dest_ok_ = false;

@@ -11,6 +11,13 @@
 
 namespace kz::gen1 {
 
+// The list's clip cut to the destination, as the processor's span walk cuts it (an inverted
+// clip is empty); false when nothing is left to draw.
+template <int Bits>
+bool ClipSpanList(const HwCall<Bits>& c, HwSpanList& l);
+
+// The spans, each cut to the list's clip (ClipSpanList first): by the chip for solid colours and
+// the pattern object, here for colour patterns, which skip the spans outside it.
 template <int Bits>
 void FillSpans(HwCall<Bits>& c, const HwBrush<Bits>& b, const HwBrushChoice& ch, const HwSpanList& l);
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cores/common/host_access.h"
 #include "cores/gen1/hwblit/hw_stream.h"
 
 namespace kz::gen1 {
@@ -26,7 +27,9 @@ Early SortHwSource(HwCall<Bits>& c, const HeaderInfo& info, bool translate_scree
     const bool tagged = info.reserved1 == env.vram_tag();
     if (!(HwBuild<Bits>::kTranslates && c.tr.active && (tagged || translate_screen))) {
       out.kind = HwSourceKind::Chip;
-      out.chip = VideoMemorySource(env, src, info);
+      const std::optional<ReadBackSource> chip = VideoMemorySource(env, src, info, c.frame->rect);
+      if (!chip) return 0;
+      out.chip = *chip;
       return std::nullopt;
     }
     // Read by the processor through the header's bits, translated: once the chip has done what
@@ -54,9 +57,9 @@ uint32_t SourcePixel(HwCall<Bits>& c, const HwSource& s, int32_t x, int32_t y) {
 
 namespace {
 
-// The byte at `linear` of a surface's bits, or 0 when its selector does not cover it.
+// The byte at `linear` of a surface's bits, or 0 when its selector does not reach it.
 uint8_t ByteOrZero(sim::Machine& m, const MemSurface& s, uint32_t linear) {
-  return m.desc.covers(s.selector, linear - s.base, 1) ? m.mem.read8(linear) : 0;
+  return core::Reach(m, s.selector, linear - s.base, 1, sim::Access::Read) ? m.mem.read8(linear) : 0;
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ void ColourSpans(HwCall<Bits>& c, const HwBrush<Bits>& b, const HwSpanList& l) {
   }
   for (const HwSpan& s : l.spans) {
     const int32_t x0 = std::max(s.x0, l.left), x1 = std::min(s.x1, l.right), w = x1 - x0;
-    if (w <= 0) continue;
+    if (w <= 0 || s.y < l.top || s.y >= l.bottom) continue;
     if (pieces) {
       f.wait_for_room(12, kImageSub);
       f.write(kImageSub, 0x304, XY(x0, s.y));
@@ -103,6 +103,15 @@ void ColourSpans(HwCall<Bits>& c, const HwBrush<Bits>& b, const HwSpanList& l) {
 }  // namespace
 
 template <int Bits>
+bool ClipSpanList(const HwCall<Bits>& c, HwSpanList& l) {
+  l.left = std::max(l.left, 0);
+  l.top = std::max(l.top, 0);
+  l.right = std::min({l.right, c.dest.width, kChipClipWidth});
+  l.bottom = std::min({l.bottom, c.dest.height, kChipClipHeight});
+  return l.left < l.right && l.top < l.bottom;
+}
+
+template <int Bits>
 void FillSpans(HwCall<Bits>& c, const HwBrush<Bits>& b, const HwBrushChoice& ch, const HwSpanList& l) {
   Fifo& f = c.fifo;
   if (ch.kind == HwBrushKind::Colour || ch.kind == HwBrushKind::ThreeColour) return ColourSpans(c, b, l);
@@ -127,6 +136,9 @@ void FillSpans(HwCall<Bits>& c, const HwBrush<Bits>& b, const HwBrushChoice& ch,
   f.write(kPatternSub, 0x310, HwBuild<Bits>::kMark);
 }
 
+template bool ClipSpanList<8>(const HwCall<8>&, HwSpanList&);
+template bool ClipSpanList<16>(const HwCall<16>&, HwSpanList&);
+template bool ClipSpanList<32>(const HwCall<32>&, HwSpanList&);
 template void FillSpans<8>(HwCall<8>&, const HwBrush<8>&, const HwBrushChoice&, const HwSpanList&);
 template void FillSpans<16>(HwCall<16>&, const HwBrush<16>&, const HwBrushChoice&, const HwSpanList&);
 template void FillSpans<32>(HwCall<32>&, const HwBrush<32>&, const HwBrushChoice&, const HwSpanList&);

@@ -1,5 +1,9 @@
 #include "fake_drawing.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 namespace kz::cpl::fake {
 
 DeviceContext FakeDrawing::Take(WindowHandle window) {
@@ -105,6 +109,75 @@ void FakeDrawing::WritePixels(DeviceContext dc, int32_t x, int32_t y, const Pixe
       if (sx >= 0 && sy >= 0 && sx < surface.width && sy < surface.height)
         surface.pixels[sy * surface.width + sx] = Device(image.pixels[row * image.width + col]);
     }
+}
+
+void FakeDrawing::Plot(DeviceContext dc, int32_t x, int32_t y, ColorRef colour) {
+  const WindowHandle window = WindowOf(dc);
+  if (!window) return;
+  PixelImage& surface = Surface(window);
+  if (x >= 0 && y >= 0 && x < surface.width && y < surface.height)
+    surface.pixels[y * surface.width + x] = Device(colour);
+}
+
+static std::string Describe(const char* what, const Rect& r) {
+  return std::string(what) + " " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+         std::to_string(r.right) + "," + std::to_string(r.bottom);
+}
+
+void FakeDrawing::FillRect(DeviceContext dc, const Rect& r, ColorRef colour) {
+  calls.push_back(Describe("FillRect", r));
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) Plot(dc, x, y, colour);
+}
+
+void FakeDrawing::FrameRect(DeviceContext dc, const Rect& r, ColorRef colour) {
+  calls.push_back(Describe("FrameRect", r));
+  for (int32_t x = r.left; x < r.right; ++x) {
+    Plot(dc, x, r.top, colour);
+    Plot(dc, x, r.bottom - 1, colour);
+  }
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    Plot(dc, r.left, y, colour);
+    Plot(dc, r.right - 1, y, colour);
+  }
+}
+
+void FakeDrawing::Line(DeviceContext dc, Point from, Point to, ColorRef colour) {
+  calls.push_back(Describe("Line", {from.x, from.y, to.x, to.y}));
+  // The pixels of a line up to its end point, by steps along the longer axis.
+  const int32_t dx = to.x - from.x, dy = to.y - from.y;
+  const int32_t steps = std::max(std::abs(dx), std::abs(dy));
+  for (int32_t i = 0; i < steps; ++i)
+    Plot(dc, from.x + (dx * i + (dx >= 0 ? steps : -steps) / 2) / steps,
+         from.y + (dy * i + (dy >= 0 ? steps : -steps) / 2) / steps, colour);
+}
+
+void FakeDrawing::Ellipse(DeviceContext dc, const Rect& box, ColorRef fill, ColorRef pen) {
+  calls.push_back(Describe("Ellipse", box) + " " + std::to_string(fill) + " " +
+                  std::to_string(pen));
+  const double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
+  const double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
+  for (int32_t y = box.top; y < box.bottom; ++y)
+    for (int32_t x = box.left; x < box.right; ++x) {
+      const double u = (x - cx) / rx, v = (y - cy) / ry;
+      if (u * u + v * v <= 1.0) Plot(dc, x, y, fill);
+    }
+}
+
+ColorRef FakeDrawing::ScreenPixel(int32_t x, int32_t y) {
+  calls.push_back("ScreenPixel " + std::to_string(x) + "," + std::to_string(y));
+  return Device(screen(x, y));
+}
+
+Rect FakeDrawing::WindowRect(WindowHandle window) {
+  auto it = windowRects.find(window);
+  if (it != windowRects.end()) return it->second;
+  return {100, 50, 100 + kSurfaceSize, 50 + kSurfaceSize};
+}
+
+Point FakeDrawing::ScreenToClient(WindowHandle window, Point screen) {
+  const Rect r = WindowRect(window);
+  return {screen.x - r.left, screen.y - r.top};
 }
 
 }  // namespace kz::cpl::fake

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,13 @@ class FakeDrawing final : public Drawing {
   PixelImage ReadPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width,
                         int32_t height) override;
   void WritePixels(DeviceContext dc, int32_t x, int32_t y, const PixelImage& image) override;
+  void FillRect(DeviceContext dc, const Rect& rect, ColorRef colour) override;
+  void FrameRect(DeviceContext dc, const Rect& rect, ColorRef colour) override;
+  void Line(DeviceContext dc, Point from, Point to, ColorRef colour) override;
+  void Ellipse(DeviceContext dc, const Rect& box, ColorRef fill, ColorRef pen) override;
+  ColorRef ScreenPixel(int32_t x, int32_t y) override;
+  Rect WindowRect(WindowHandle window) override;
+  Point ScreenToClient(WindowHandle window, Point screen) override;
 
   // The pixels of a window, kSurfaceSize square, kBackground until drawn on.
   PixelImage& Surface(WindowHandle window);
@@ -46,10 +54,17 @@ class FakeDrawing final : public Drawing {
   std::map<uint16_t, PixelImage> bitmaps;
   std::vector<std::string> calls;  // "BeginPaint", "GetDC", "LoadBitmap 238", "WritePixels" ...
   std::vector<uint16_t> loaded;    // the bitmaps loaded, in order
+  // The screen's pixels (by default a pattern of the coordinates), and where windows lie on it
+  // (by default 100, 50 and the surface's size; the client area is the whole window).
+  std::function<ColorRef(int32_t, int32_t)> screen = [](int32_t x, int32_t y) {
+    return static_cast<ColorRef>(((x * 3) & 0xFF) | ((y * 5) & 0xFF) << 8 | 0x400000);
+  };
+  std::map<WindowHandle, Rect> windowRects;
   int openContexts = 0;            // taken and not yet released or ended
 
  private:
   DeviceContext Take(WindowHandle window);
+  void Plot(DeviceContext dc, int32_t x, int32_t y, ColorRef colour);
   WindowHandle WindowOf(DeviceContext dc) const;
 
   std::map<DeviceContext, WindowHandle> contexts_;

@@ -28,6 +28,13 @@ class FakeProfile final : public Profile {
            std::string_view value);
   std::string GetString(ProfileFile file, std::string_view section, std::string_view key,
                         std::string_view fallback, size_t bufferSize) override;
+  bool WriteString(ProfileFile file, std::string_view section, std::string_view key,
+                   std::string_view value) override {
+    Set(file, section, key, value);
+    writes.push_back(std::string(section) + "|" + std::string(key) + "=" + std::string(value));
+    return true;
+  }
+  std::vector<std::string> writes;
 
  private:
   std::map<std::tuple<ProfileFile, std::string, std::string>, std::string> values_;
@@ -39,7 +46,12 @@ class FakeFiles final : public SystemFiles {
   void SetVersion(std::string_view path, FileVersion version) { versions_[std::string(path)] = version; }
   std::string SystemDirectory() override { return std::string(kSystemDirectory); }
   std::optional<FileVersion> ProductVersion(std::string_view path) override;
+  bool WriteTextFile(std::string_view path, std::string_view text) override {
+    written[std::string(path)] = std::string(text);
+    return true;
+  }
   std::vector<std::string> asked;
+  std::map<std::string, std::string> written;
 
  private:
   std::map<std::string, FileVersion> versions_;
@@ -68,6 +80,29 @@ class FakeWindows final : public WindowManager {
     sent.push_back({window, message, wParam, lParam});
     return 0;
   }
+  void Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam,
+                 uint32_t timeoutMs) override {
+    broadcasts.push_back({{kBroadcastWindow, message, wParam, lParam}, timeoutMs});
+  }
+  void SetCapture(WindowHandle window) override { capture = window; }
+  void ReleaseCapture() override { capture = nullptr; }
+  void ShowUpArrowCursor() override { ++upArrowCursors; }
+  // The queue is the test's script; it ends with WM_QUIT.
+  bool GetMessage(QueuedMessage& message) override {
+    if (queue.empty()) return false;
+    message = queue.front();
+    queue.erase(queue.begin());
+    return message.message != 0x0012;  // WM_QUIT
+  }
+  void DispatchMessage(const QueuedMessage& message) override { dispatched.push_back(message); }
+  void PostQuit(int32_t) override { ++quitsPosted; }
+
+  std::vector<std::pair<SentMessage, uint32_t>> broadcasts;
+  WindowHandle capture = nullptr;
+  int upArrowCursors = 0;
+  std::vector<QueuedMessage> queue;
+  std::vector<QueuedMessage> dispatched;
+  int quitsPosted = 0;
 
   std::set<std::string> refuseMessages;  // names whose registration gives 0
   bool failCreate = false;
@@ -154,6 +189,27 @@ class FakeControls final : public DialogControls {
     return modalResult;
   }
   void EndDialog(WindowHandle w, intptr_t result) override { ended.push_back({w, result}); }
+  void ScrollSetRange(WindowHandle w, int32_t id, int32_t min, int32_t max) override {
+    scrollBars[{w, id}].min = min;
+    scrollBars[{w, id}].max = max;
+  }
+  void ScrollSetPosition(WindowHandle w, int32_t id, int32_t position) override {
+    scrollBars[{w, id}].position = position;
+  }
+  int32_t ScrollGetPosition(WindowHandle w, int32_t id) override {
+    return scrollBars[{w, id}].position;
+  }
+  bool CreateScrollBar(WindowHandle w, int32_t id, int32_t x, int32_t y, int32_t width,
+                       int32_t height) override {
+    createdScrollBars.push_back({w, id, x, y, width, height});
+    return true;
+  }
+  // A control window of the tests is its id as a handle.
+  int32_t ControlId(WindowHandle control) override {
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(control));
+  }
+  void SetFocus(WindowHandle w, int32_t id) override { focus = {w, id}; }
+  void Invalidate(WindowHandle w) override { invalidated.push_back(w); }
 
   using Control = std::pair<WindowHandle, int32_t>;
   struct Combo {
@@ -169,6 +225,15 @@ class FakeControls final : public DialogControls {
   std::map<Control, bool> checks;
   std::map<Control, Combo> combos;
   std::map<Control, Trackbar> trackbars;
+  std::map<Control, Trackbar> scrollBars;
+  struct CreatedScrollBar {
+    WindowHandle dialog;
+    int32_t id, x, y, width, height;
+    friend bool operator==(const CreatedScrollBar&, const CreatedScrollBar&) = default;
+  };
+  std::vector<CreatedScrollBar> createdScrollBars;
+  Control focus{};
+  std::vector<WindowHandle> invalidated;
   std::map<WindowHandle, intptr_t> userData;
   std::vector<WindowHandle> sheetChanged;
   std::vector<WindowHandle> updated;
