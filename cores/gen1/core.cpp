@@ -4,12 +4,15 @@
 
 #include "cores/common/core_data_layout.h"
 #include "cores/gen1/blit/mono_bitblt.h"
+#include "cores/depth8/palette.h"
 #include "cores/gen1/blit/sw_bitblt.h"
 #include "cores/gen1/engine_build.h"
 #include "cores/gen1/engine_setup.h"
+#include "cores/gen1/gamma_ramp.h"
 #include "cores/gen1/hwblit/hw_blit.h"
 #include "cores/gen1/offscreen_gen1.h"
 #include "cores/gen1/output/output.h"
+#include "cores/gen1/stretch/stretch_entries.h"
 
 namespace kz::gen1 {
 
@@ -32,6 +35,8 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_blitters();
+  install_colours();
+  install_screen_save();
   install_output();
   install_text();
 }
@@ -74,6 +79,35 @@ void Core<Bits>::install_blitters() {
   drawing_slot(6, entry(&HwBitBltPat<Bits>));
   drawing_slot(7, entry(&HwBitBltSrcPat<Bits>));
   drawing_slot(47, entry(&ClearScreen<Bits>));
+  if constexpr (Bits != 8) drawing_slot(40, entry(&StretchBltDispatch<Bits>));
+}
+
+// The chip's colour table: the 8-bit build's palette upload and screen retranslation (slots 3
+// and 45), the gamma ramp of the others (slot 21).
+template <int Bits>
+void Core<Bits>::install_colours() {
+  using Entry = uint32_t (*)(core::CoreGlue&, Fifo&, sim::Regs&);
+  auto entry = [this](Entry fn) {
+    return [this, fn](sim::Regs& r) {
+      Fifo f = fifo();
+      return fn(glue_, f, r);
+    };
+  };
+  if constexpr (Bits == 8) {
+    drawing_slot(3, entry(&depth8::HwSetPalette));
+    drawing_slot(45, entry(&depth8::HwUpdateColors));
+  } else {
+    drawing_slot(21, entry(&GammaRamp));
+  }
+}
+
+// Screen save and restore (slot 39).
+template <int Bits>
+void Core<Bits>::install_screen_save() {
+  drawing_slot(39, [this](sim::Regs& r) {
+    BlitEnv env{glue_, rop_, blit_, r};
+    return HwSaveScreenBitmap<Bits>(env, offscreen_, heap_, screen_save_);
+  });
 }
 
 // Output (slot 33).

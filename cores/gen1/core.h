@@ -17,6 +17,7 @@
 #include "cores/gen1/blit/blit_env.h"
 #include "cores/gen1/fifo.h"
 #include "cores/gen1/rop/rop2_fragments.h"
+#include "cores/gen1/save_screen.h"
 #include "cores/gen1/text/ext_text_out.h"
 #include "cores/gen1/text/glyph_cache.h"
 #include "sim/machine/machine.h"
@@ -41,6 +42,7 @@ class Core {
   BlitState& blit_state() { return blit_; }
   RopSelection& rop() { return rop_; }
   core::shape::OutputState& output() { return output_; }
+  const ScreenSaveState& screen_save() const { return screen_save_; }
 
   // Registers a drawing slot: its handler runs only while the engine is set up (after slot 1 and
   // before slot 2); otherwise the slot answers -1 and the host draws.
@@ -73,6 +75,8 @@ class Core {
   template <int B>
   friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
   void install_blitters();
+  void install_colours();
+  void install_screen_save();
   void install_output();
   void install_text();
 
@@ -86,6 +90,7 @@ class Core {
   RopSelection rop_;
   BlitState blit_;
   core::shape::OutputState output_;
+  ScreenSaveState screen_save_;
 };
 
 extern template class Core<8>;

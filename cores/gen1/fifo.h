@@ -100,6 +100,9 @@ class Fifo final : public core::CommandWriter {
     if (fence_) m_.locked_exchange(fence_, count_);
   }
 
+  // Never more than `most` stored back, whatever the register reported.
+  void clamp_count(uint32_t most) { count_ = count_ < most ? count_ : most; }
+
   uint32_t count() const { return count_; }
   uint32_t base() const { return base_; }
   uint32_t notifier() const { return notifier_; }

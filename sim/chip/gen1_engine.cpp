@@ -8,6 +8,7 @@
 #include "sim/chip/gen1_image.h"
 #include "sim/chip/gen1_line.h"
 #include "sim/chip/gen1_rectangle.h"
+#include "sim/chip/gen1_stretch.h"
 #include "sim/chip/memory_copy.h"
 #include "sim/machine/fault.h"
 
@@ -50,6 +51,10 @@ GraphicsEngine::GraphicsEngine(Machine& m, ChipGeneration generation) : m_(m), g
   add_model(kLineHandle, std::make_unique<LineModel>());
   add_model(kExpansionHandle, std::make_unique<ExpansionModel>());
   add_model(kBlendExpansionHandle, std::make_unique<ExpansionModel>());
+  add_model(kStretchBuffer16, std::make_unique<StretchBufferModel>());
+  add_model(kStretchBuffer32, std::make_unique<StretchBufferModel>());
+  add_model(kStretchCommand16, std::make_unique<StretchCommandModel>());
+  add_model(kStretchCommand32, std::make_unique<StretchCommandModel>());
 }
 
 void GraphicsEngine::define_context(uint32_t handle, uint32_t base, uint32_t size) {

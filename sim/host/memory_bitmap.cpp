@@ -136,11 +136,11 @@ FarPtr16 make_brush(HostDriver& host, const BrushFields& b, int bpp, uint32_t* l
 
 FarPtr16 make_drawmode(HostDriver& host, uint16_t bk_mode, uint32_t bk, uint32_t text,
                        HostMemory::Block* block) {
-  const HostMemory::Block blk = host.heap().alloc_block(0x20);
+  const HostMemory::Block blk = host.heap().alloc_block(0x28);
   if (block) *block = blk;
   if (!blk.handle) return {};
   LinearMemory& m = host.machine().mem;
-  m.fill(blk.linear, 0, 0x20);
+  m.fill(blk.linear, 0, 0x28);
   m.write16(blk.linear + dm::kRop2, 13);
   m.write16(blk.linear + dm::kBkMode, bk_mode);
   m.write32(blk.linear + dm::kBkColor, bk);

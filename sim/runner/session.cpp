@@ -11,6 +11,7 @@
 
 #include "cores/common/host_shared_block.h"
 #include "cores/common/records/gdi_headers.h"
+#include "sim/chip/gen1_colour_table.h"
 #include "sim/chip/gen1_names.h"
 #include "sim/host/host_layout.h"
 #include "sim/runner/colour.h"
@@ -143,10 +144,14 @@ void Session::write_png(const std::string& name, const std::string& path) {
   sim::Rig& r = rig();
   settle();
   sim::LinearMemory& mem = r.m.mem;
-  // The palette of 8-bit pixels: the core's HwColorTable once set up, else a grey ramp.
+  // The palette of 8-bit pixels: the chip's colour table once a core has uploaded one (slot 3),
+  // else the core's HwColorTable once set up, else a grey ramp.
   Palette palette;
   const uint32_t table = mem.read32(r.host.host_shared() + core::hsb::kColorTable);
-  for (uint32_t i = 0; i < 256; ++i) palette[i] = table ? mem.read32(table + 4 * i) : i * 0x010101;
+  const sim::ColourTableModel* chip = r.engine.model<sim::ColourTableModel>(sim::kColourTableHandle);
+  const bool uploaded = generation() == 1 && chip && chip->uploads() > 0;
+  for (uint32_t i = 0; i < 256; ++i)
+    palette[i] = uploaded ? chip->entry(i) : table ? mem.read32(table + 4 * i) : i * 0x010101;
 
   int w, h, bpp;
   std::function<uint32_t(int, int)> pixel;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "cores/common/host_shared_block.h"
+#include "cores/gen1/text/text_records.h"
 #include "sim/host/memory_bitmap.h"
 #include "tests/gen1/hw_blit_fixture.h"
 #include "tests/gen1/text_fixture.h"
@@ -330,6 +331,25 @@ TEST_F(Streams, AGlyphWhoseBitsLieOutsideItsSegmentRefusesTheCallBeforeAnyWrite)
   file[e + 5] = 0xFF;
   ASSERT_EQ(Call(Base(b.font(file), {'a', 'b'})), 0u);
   EXPECT_TRUE(Writes(b).empty());
+}
+
+// A glyph set whose selector is wider than its block (the header fits, the glyph table and the
+// records do not): slot 14 and slot 13 refuse it without reading past the block.
+TEST_F(GlyphSets, ASetWhoseSelectorIsWiderThanItsBlockIsRefused) {
+  const sim::HostMemory::Block blk = b.rig().host.heap().alloc_block(glyph_set::kHeaderSize);
+  sim::LinearMemory& m = b.mem();
+  m.write16(blk.linear + glyph_set::kFlags, glyph_set::kUsableFlag);
+  m.write16(blk.linear + glyph_set::kCount, 1);
+  m.write32(blk.linear + glyph_set::kGlyphTable, 0x100);
+  m.write32(blk.linear + glyph_set::kAdvanceTable, 0x104);
+  m.write16(blk.linear + glyph_set::kHeight, 10);
+  m.write32(blk.linear + glyph_set::kKey, 7);
+  const sim::FarPtr16 wide{0, b.m().desc.allocate({.base = blk.linear, .limit = 0xFFFF})};
+  Text t = Base(wide, {0});
+  t.options = 0x0200;
+  EXPECT_EQ(Call(t), 0u);
+  EXPECT_TRUE(Writes(b).empty());
+  EXPECT_EQ(b.rig().host.call_dword(13, wide.dword()), 0u);
 }
 
 }  // namespace

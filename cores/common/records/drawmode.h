@@ -9,6 +9,9 @@ inline constexpr uint32_t kBkMode = 0x02;     // 16: low byte TRANSPARENT/OPAQUE
 inline constexpr uint32_t kBkColor = 0x04;    // 32
 inline constexpr uint32_t kTextColor = 0x08;  // 32
 inline constexpr uint32_t kSize = 0x0C;       // the bytes read here
+// The stretch entries also read the stretch mode (STRETCH_DELETESCANS is 3).
+inline constexpr uint32_t kStretchBltMode = 0x24;  // 16
+inline constexpr uint32_t kStretchSize = 0x26;
 
 // The low byte of bkMode.
 inline constexpr uint8_t kTransparent = 1;

@@ -1,5 +1,6 @@
 #include "cores/gen1/text/glyph_set.h"
 
+#include "cores/common/host_access.h"
 #include "cores/gen1/text/text_records.h"
 
 namespace kz::gen1 {
@@ -9,9 +10,10 @@ namespace gs = glyph_set;
 std::optional<uint32_t> HostGlyphSet::at(uint64_t offset, uint64_t len) const {
   // Nothing to read (a glyph without bits) needs no room.
   if (len == 0) return offset <= 0xFFFFFFFFull ? std::optional(m_->desc.linear(sel_, uint32_t(offset), 0, sim::Access::Read)) : std::nullopt;
-  if (offset + len > 0x100000000ull || !m_->desc.covers(sel_, uint32_t(offset), uint32_t(len)))
-    return std::nullopt;
-  return m_->desc.linear(sel_, uint32_t(offset), uint32_t(len), sim::Access::Read);
+  // The segment's limit alone does not say that the set's bytes are there (a flat or over-wide
+  // selector covers more than its block): they must be mapped memory too.
+  if (offset + len > 0x100000000ull) return std::nullopt;
+  return core::Reach(*m_, sel_, uint32_t(offset), uint32_t(len), sim::Access::Read);
 }
 
 std::optional<HostGlyphSet> HostGlyphSet::Open(sim::Machine& m, uint16_t selector) {

@@ -1,5 +1,5 @@
 // A host glyph set read through its selector: the header, and each glyph's record and advance,
-// every access checked against the segment's limit first.
+// every access checked against the segment's limit and against the memory behind it first.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,348 @@
+// StretchBlt (slot 40) of the 16- and 32-bit builds: pixels against a nearest-sample reference,
+// both chip paths, the hand-over of equal extents, the worked batch example, the refusals and
+// the temporary copy of a screen source.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "cores/common/records/drawmode.h"
+#include "cores/gen1/hw_info_block.h"
+#include "sim/chip/gen1_stretch.h"
+#include "sim/host/host_frame.h"
+#include "tests/gen1/blit_fixture.h"
+#include "tests/gen1/hw_blit_fixture.h"
+
+namespace kz::gen1::test {
+namespace {
+
+constexpr uint32_t kMarker = 0x00CC4B5A, kSrcCopy = 0x00CC0020;
+
+struct Stretch {
+  sim::FarPtr16 dest, src, drawmode, clip;
+  int dx = 0, dy = 0, dw = 0, dh = 0, sx = 0, sy = 0, sw = 0, sh = 0;
+  uint32_t rop = kSrcCopy;
+};
+
+uint32_t CallStretch(BlitBoard& b, const Stretch& s) {
+  sim::FrameArgs a;
+  a.ptr(s.dest).sw(int16_t(s.dx)).sw(int16_t(s.dy)).sw(int16_t(s.dw)).sw(int16_t(s.dh))
+      .ptr(s.src).sw(int16_t(s.sx)).sw(int16_t(s.sy)).sw(int16_t(s.sw)).sw(int16_t(s.sh))
+      .d(s.rop).ptr({}).ptr(s.drawmode).ptr(s.clip);
+  b.rig().fifo.log().clear();
+  return b.rig().host.call(40, a);
+}
+
+// A source pixel that names its own position, in the source's depth.
+uint32_t Label(int bpp, int x, int y) {
+  if (bpp == 1) return uint32_t((x * 7 + y * 3) % 5 < 2);
+  if (bpp == 16) return uint32_t(x | y << 7) & 0x7FFF;
+  return uint32_t(x | y << 12) & 0xFFFFFF;
+}
+
+// A 5-5-5 colour as the 32-bit screen receives it from the 16-bit scaling objects.
+uint32_t Expand555(uint32_t c) {
+  auto e = [](uint32_t v) { return v << 3 | v >> 2; };
+  return e(c >> 10 & 31) << 16 | e(c >> 5 & 31) << 8 | e(c & 31);
+}
+
+// The destination pixel a source pixel gives.
+uint32_t Shown(int bits, int bpp, uint32_t v, uint32_t c0, uint32_t c1) {
+  if (bpp == 1) return bits == 16 ? (v ? c1 : c0) : Expand555(v ? c1 : c0);
+  return v;
+}
+
+// The 1-bpp rule of the 32-bit build: each channel c becomes (c - 1) >> 3, 0 for 0.
+uint32_t Mono555(uint32_t rgb) {
+  auto c = [](uint32_t v) { return v ? (v - 1) >> 3 : 0; };
+  return c(rgb >> 16 & 0xFF) << 10 | c(rgb >> 8 & 0xFF) << 5 | c(rgb & 0xFF);
+}
+
+// Nearest sampling from the left and top edges: destination pixel i of an extent d over a source
+// extent s shows source pixel floor(i * s / d). The chip's 12.20 steps and 1/16 phases may land a
+// pixel off; the steps the core raises so that the scaled image covers its destination, and the
+// rows it leaves out when it decimates, move a sample by at most one destination pixel's worth of
+// source, which a reduction makes more than one source pixel.
+int Ideal(int i, int s, int d) { return int(int64_t(i) * s / d); }
+bool Near(int got, int i, int s, int d) {
+  const int slack = 1 + (d < s ? (s + d - 1) / d : 0);
+  return std::abs(got - Ideal(i, s, d)) <= slack;
+}
+
+struct RatioCase {
+  int bits, bpp, sw, sh, dw, dh;
+  bool marker;  // the command path
+  const char* name;
+};
+
+class StretchRatios : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(StretchRatios, EveryPixelShowsANearbySourcePixel) {
+  const RatioCase c = GetParam();
+  BlitBoard b(c.bits, 200, 160);
+  Surface scr = b.screen();
+  for (int y = 0; y < scr.h; ++y)
+    for (int x = 0; x < scr.w; ++x) b.put(scr, x, y, 0x1234);
+  Surface src = b.make(Kind::Bitmap, c.sw + 3, c.sh + 2, c.bpp);
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x) b.put(src, x, y, Label(c.bpp, x, y));
+  const uint32_t text = c.bits == 16 ? 0x7C1F : 0x00FF8040, bk = c.bits == 16 ? 0x03E0 : 0x000102FF;
+  const uint32_t c0 = c.bits == 16 ? text : Mono555(text), c1 = c.bits == 16 ? bk : Mono555(bk);
+  Stretch s;
+  s.dest = scr.header;
+  s.src = src.header;
+  s.drawmode = b.drawmode(2, bk, text);
+  s.dx = 7;
+  s.dy = 5;
+  s.dw = c.dw;
+  s.dh = c.dh;
+  s.sx = 2;
+  s.sy = 1;
+  s.sw = c.sw;
+  s.sh = c.sh;
+  s.rop = c.marker ? kMarker : kSrcCopy;
+  ASSERT_EQ(CallStretch(b, s), 1u);
+  ExpectChipDefaults(b);
+
+  const bool exact = c.marker && c.dw % c.sw == 0 && c.dh % c.sh == 0;
+  for (int y = 0; y < scr.h; ++y)
+    for (int x = 0; x < scr.w; ++x) {
+      const uint32_t got = b.get(scr, x, y);
+      const bool inside = x >= s.dx && x < s.dx + s.dw && y >= s.dy && y < s.dy + s.dh;
+      if (!inside) {
+        ASSERT_EQ(got, 0x1234u) << "outside at " << x << "," << y;
+        continue;
+      }
+      const int i = x - s.dx, j = y - s.dy;
+      if (c.bpp == 1) {
+        // Two colours: some source pixel in reach of the ideal one shows it.
+        bool found = false;
+        for (int dj = -1; dj <= 1 && !found; ++dj)
+          for (int di = -1; di <= 1 && !found; ++di) {
+            const int u = Ideal(i, c.sw, c.dw) + di;
+            const int v = Ideal(j, c.sh, c.dh) + dj;
+            if (u < 0 || v < 0 || u >= c.sw || v >= c.sh) continue;
+            if (exact && (di || dj)) continue;
+            found = got == Shown(c.bits, 1, Label(1, s.sx + u, s.sy + v), c0, c1);
+          }
+        ASSERT_TRUE(found) << "at " << x << "," << y << " got 0x" << std::hex << got;
+        continue;
+      }
+      const int u = int(got & (c.bits == 16 ? 0x7F : 0xFFF)) - s.sx;
+      const int v = int(got >> (c.bits == 16 ? 7 : 12)) - s.sy;
+      ASSERT_TRUE(u >= 0 && u < c.sw && v >= 0 && v < c.sh)
+          << "at " << x << "," << y << " a pixel from outside the source rectangle: 0x" << std::hex << got;
+      if (exact) {
+        ASSERT_EQ(u, i * c.sw / c.dw) << "at " << x << "," << y;
+        ASSERT_EQ(v, j * c.sh / c.dh) << "at " << x << "," << y;
+      } else {
+        ASSERT_TRUE(Near(u, i, c.sw, c.dw)) << "column " << u << " for " << i << " at " << x << "," << y;
+        ASSERT_TRUE(Near(v, j, c.sh, c.dh)) << "row " << v << " for " << j << " at " << x << "," << y;
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, StretchRatios,
+    ::testing::Values(
+        // Processor depth sources of the build; enlargements and reductions of both paths.
+        RatioCase{16, 16, 20, 15, 40, 30, false, "Sixteen2xBuffer"},
+        RatioCase{16, 16, 20, 15, 40, 30, true, "Sixteen2xCommand"},
+        RatioCase{16, 16, 17, 13, 51, 39, true, "Sixteen3xCommand"},
+        RatioCase{16, 16, 17, 13, 51, 39, false, "Sixteen3xBuffer"},
+        RatioCase{16, 16, 40, 30, 23, 17, false, "SixteenShrinkBuffer"},
+        RatioCase{16, 16, 40, 30, 23, 17, true, "SixteenShrinkCommand"},
+        RatioCase{16, 16, 21, 19, 33, 29, true, "SixteenOddCommand"},
+        RatioCase{16, 16, 10, 9, 120, 100, false, "SixteenLargeFactor"},
+        RatioCase{16, 16, 60, 120, 50, 14, false, "SixteenTallShrinkBuffer"},
+        RatioCase{16, 16, 60, 120, 50, 14, true, "SixteenDecimatedCommand"},
+        RatioCase{32, 32, 40, 700, 30, 20, false, "WideDecimatedBuffer"},
+        RatioCase{16, 1, 45, 30, 70, 45, false, "MonoBuffer"},
+        RatioCase{16, 1, 45, 30, 70, 45, true, "MonoCommand"},
+        RatioCase{32, 32, 20, 15, 40, 30, false, "Wide2xBuffer"},
+        RatioCase{32, 32, 20, 15, 40, 30, true, "Wide2xCommand"},
+        RatioCase{32, 32, 40, 30, 23, 17, false, "WideShrinkBuffer"},
+        RatioCase{32, 32, 21, 19, 33, 29, true, "WideOddCommand"},
+        RatioCase{32, 1, 45, 30, 70, 45, false, "WideMonoBuffer"},
+        RatioCase{32, 1, 45, 30, 70, 45, true, "WideMonoCommand"}),
+    [](const ::testing::TestParamInfo<RatioCase>& i) { return std::string(i.param.name); });
+
+// Equal extents go to the processor BitBlt row as they are: the same pixels as slot 9 itself.
+TEST(Stretch, EqualExtentsDrawAsTheBitBltRow) {
+  for (int bits : {16, 32}) {
+    SCOPED_TRACE(bits);
+    BlitBoard a(bits), c(bits);
+    std::mt19937 rng(5);
+    Surface sa = a.make(Kind::Bitmap, 30, 20, bits), sc = c.make(Kind::Bitmap, 30, 20, bits);
+    a.fill_random(sa, rng);
+    c.load(sc, a.image(sa));
+    Stretch s;
+    s.dest = a.screen().header;
+    s.src = sa.header;
+    s.drawmode = a.drawmode(2, 0, 0);
+    s.dx = -3;
+    s.dy = 4;
+    s.dw = s.sw = 25;
+    s.dh = s.sh = 14;
+    s.sx = 2;
+    s.sy = 3;
+    s.rop = 0x00660046;  // SRCINVERT
+    const uint32_t r = CallStretch(a, s);
+    BlitBoard::Call k;
+    k.dest = c.screen().header;
+    k.src = sc.header;
+    k.drawmode = c.drawmode(2, 0, 0);
+    k.dx = s.dx;
+    k.dy = s.dy;
+    k.sx = s.sx;
+    k.sy = s.sy;
+    k.w = s.sw;
+    k.h = s.sh;
+    k.rop = 0x66;
+    k.rop_low = 0x46;
+    EXPECT_EQ(r, c.blt(9, k));
+    EXPECT_EQ(a.image(a.screen()), c.image(c.screen()));
+  }
+}
+
+// The worked example: a 100 x 100 source drawn at 150 x 150 through the buffer path (a 1-bpp
+// source keeps the 16-bpp row bytes of 200): four batches of 48, 48, 48 and 6 rows converting
+// source rows 0-31, 31-63, 63-95 and 95-98, with vertical phases 0, 12, 9 and 5.
+TEST(Stretch, WorkedBufferBatches) {
+  BlitBoard b(16, 200, 160);
+  Surface src = b.make(Kind::Bitmap, 100, 100, 1);
+  Stretch s;
+  s.dest = b.screen().header;
+  s.src = src.header;
+  s.drawmode = b.drawmode(2, 0, 0x7FFF);
+  s.dw = s.dh = 150;
+  s.sw = s.sh = 100;
+  ASSERT_EQ(CallStretch(b, s), 1u);
+  const auto& batches = b.rig().engine.model<sim::StretchBufferModel>(0x1800)->batches();
+  ASSERT_EQ(batches.size(), 4u);
+  const uint32_t step = (100u << 20) / 151;
+  const int heights[] = {48, 48, 48, 6}, ys[] = {0, 48, 96, 144};
+  const uint32_t rows[] = {32, 33, 33, 4}, phases[] = {0, 12, 9, 5};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(batches[size_t(i)].hstep, step);
+    EXPECT_EQ(batches[size_t(i)].vstep, step);
+    EXPECT_EQ(batches[size_t(i)].y, ys[i]);
+    EXPECT_EQ(batches[size_t(i)].h, heights[i]);
+    EXPECT_EQ(batches[size_t(i)].rows, rows[i]);
+    EXPECT_EQ(batches[size_t(i)].vphase, phases[i]);
+    EXPECT_EQ(batches[size_t(i)].pitch, 200u);
+    EXPECT_EQ(batches[size_t(i)].offset, i % 2 ? 0x3E10u : 0x20u);
+  }
+  // Through the command path the factors are 151/100.
+  s.rop = kMarker;
+  ASSERT_EQ(CallStretch(b, s), 1u);
+  const uint32_t f = (151u << 20) / 100;
+  EXPECT_EQ(Values(b, 7, 0x308), std::vector<uint32_t>{f});
+  EXPECT_EQ(Values(b, 7, 0x30C), std::vector<uint32_t>{f});
+  ExpectChipDefaults(b);
+}
+
+// What the engine or the entry refuses: nothing reaches the FIFO.
+TEST(Stretch, RefusalsWriteNothing) {
+  for (int bits : {16, 32}) {
+    BlitBoard b(bits, 200, 160);
+    Surface src = b.make(Kind::Bitmap, 40, 30, bits);
+    Surface wide = b.make(Kind::Bitmap, 1100, 2, 1);
+    Surface mem = b.make(Kind::Bitmap, 60, 60, bits);
+    const sim::FarPtr16 dm = b.drawmode(2, 0, 0);
+    auto base = [&] {
+      Stretch s;
+      s.dest = b.screen().header;
+      s.src = src.header;
+      s.drawmode = dm;
+      s.sw = 20;
+      s.sh = 15;
+      s.dw = 41;
+      s.dh = 31;
+      return s;
+    };
+    struct Refusal {
+      const char* what;
+      Stretch s;
+      uint32_t result;
+    };
+    std::vector<Refusal> cases;
+    auto add = [&](const char* what, uint32_t result, auto change) {
+      Stretch s = base();
+      change(s);
+      cases.push_back({what, s, result});
+    };
+    add("null source", 0, [](Stretch& s) { s.src = {}; });
+    add("null destination", 0, [](Stretch& s) { s.dest = {}; });
+    add("null drawing mode", 0, [](Stretch& s) { s.drawmode = {}; });
+    add("pattern copy", 0xFFFFFFFF, [](Stretch& s) { s.rop = 0x00F00021; });
+    add("empty source width", 0xFFFFFFFF, [](Stretch& s) { s.sw = 0; });
+    add("negative source height", 0xFFFFFFFF, [](Stretch& s) { s.sh = -3; });
+    add("mirrored", 0xFFFFFFFF, [](Stretch& s) { s.dw = -41; });
+    add("1 bpp wider than 1024", 0xFFFFFFFF, [&](Stretch& s) {
+      s.src = wide.header;
+      s.sw = 1030;
+      s.sh = 2;
+    });
+    add("memory destination", 0xFFFFFFFF, [&](Stretch& s) { s.dest = mem.header; });
+    add("extent of 2048", 0xFFFFFFFF, [](Stretch& s) { s.dw = 2048; });
+    for (const Refusal& r : cases) {
+      SCOPED_TRACE(std::string(r.what) + " at " + std::to_string(bits));
+      EXPECT_EQ(CallStretch(b, r.s), r.result);
+      EXPECT_TRUE(b.rig().fifo.log().writes().empty());
+      ExpectChipDefaults(b);
+    }
+    // A vertical shrink with a stretch mode, when the host's flags ask for it.
+    b.set_hw(hwinfo::kFlags, b.hw(hwinfo::kFlags) | 0x10);
+    Stretch s = base();
+    s.dh = 10;
+    b.mem().write16(b.m().desc.linear(dm, core::drawmode::kStretchSize, sim::Access::Read) +
+                        core::drawmode::kStretchBltMode, 3);
+    EXPECT_EQ(CallStretch(b, s), 0xFFFFFFFFu);
+    EXPECT_TRUE(b.rig().fifo.log().writes().empty());
+  }
+}
+
+// A stretched screen source is first copied into a temporary bitmap, which is given back.
+TEST(Stretch, ScreenSourceThroughATemporaryCopy) {
+  for (int bits : {16, 32}) {
+    SCOPED_TRACE(bits);
+    BlitBoard b(bits, 120, 100);
+    Surface scr = b.screen();
+    for (int y = 0; y < scr.h; ++y)
+      for (int x = 0; x < scr.w; ++x) b.put(scr, x, y, Label(bits, x, y));
+    Stretch s;
+    s.dest = scr.header;
+    s.src = scr.header;
+    s.drawmode = b.drawmode(2, 0, 0);
+    s.sx = 3;
+    s.sy = 2;
+    s.sw = 20;
+    s.sh = 16;
+    s.dx = 60;
+    s.dy = 40;
+    s.dw = 40;
+    s.dh = 32;
+    const size_t blocks = b.rig().host.heap().live_blocks();
+    ASSERT_EQ(CallStretch(b, s), 1u);
+    EXPECT_EQ(b.rig().host.heap().live_blocks(), blocks);
+    ExpectChipDefaults(b);
+    for (int j = 0; j < s.dh; ++j)
+      for (int i = 0; i < s.dw; ++i) {
+        const uint32_t got = b.get(scr, s.dx + i, s.dy + j);
+        const int u = int(got & (bits == 16 ? 0x7F : 0xFFF)) - s.sx;
+        const int v = int(got >> (bits == 16 ? 7 : 12)) - s.sy;
+        ASSERT_TRUE(Near(u, i, s.sw, s.dw) && Near(v, j, s.sh, s.dh))
+            << i << "," << j << " shows " << u << "," << v;
+      }
+    // A refused allocation answers 0 and leaves nothing behind.
+    b.rig().host.heap().refuse_blocks = 1;
+    EXPECT_EQ(CallStretch(b, s), 0u);
+    EXPECT_EQ(b.rig().host.heap().live_blocks(), blocks);
+  }
+}
+
+}  // namespace
+}  // namespace kz::gen1::test
