@@ -7,6 +7,7 @@
 #include "sim/chip/gen1_expansion.h"
 #include "sim/chip/gen1_image.h"
 #include "sim/chip/gen1_line.h"
+#include "sim/chip/gen1_polygon.h"
 #include "sim/chip/gen1_rectangle.h"
 #include "sim/chip/gen1_stretch.h"
 #include "sim/chip/memory_copy.h"
@@ -49,6 +50,7 @@ GraphicsEngine::GraphicsEngine(Machine& m, ChipGeneration generation) : m_(m), g
   add_model(kImageHandle, std::make_unique<ImageModel>());
   add_model(kBlitHandle, std::make_unique<BlitModel>());
   add_model(kLineHandle, std::make_unique<LineModel>());
+  add_model(kPolygonHandle, std::make_unique<PolygonModel>());
   add_model(kExpansionHandle, std::make_unique<ExpansionModel>());
   add_model(kBlendExpansionHandle, std::make_unique<ExpansionModel>());
   add_model(kStretchBuffer16, std::make_unique<StretchBufferModel>());

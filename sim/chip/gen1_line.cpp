@@ -1,5 +1,7 @@
 #include "sim/chip/gen1_line.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "sim/chip/gen1_raster.h"
@@ -25,7 +27,15 @@ void LineModel::segment(Gen1Engine& e, uint32_t from, uint32_t to, uint32_t colo
     const int64_t num = 2 * n * minor + span, den = 2 * span;
     return num >= 0 ? num / den : -((-num + den - 1) / den);
   };
-  for (int64_t n = 0; n < span; ++n) {
+  // Only the steps whose major coordinate lies in the clip are walked: a segment costs at most
+  // the clip's extent along its major axis, however far its points lie outside.
+  int32_t cx0 = INT32_MIN, cy0 = INT32_MIN, cx1 = INT32_MAX, cy1 = INT32_MAX;
+  if (!r.drawable() || !r.cut(cx0, cy0, cx1, cy1)) return;
+  const int64_t c0 = x_major ? x0 : y0, lo = x_major ? cx0 : cy0, hi = x_major ? cx1 : cy1;  // [lo, hi)
+  const int64_t first = std::max<int64_t>(0, major > 0 ? lo - c0 : c0 - (hi - 1));
+  const int64_t end = std::min<int64_t>(span, major > 0 ? hi - c0 : c0 - lo + 1);
+  if (first < end) e.count_pixels(uint32_t(end - first));
+  for (int64_t n = first; n < end; ++n) {
     const int64_t along = major > 0 ? n : -n, across = rounded(n);
     const int64_t x = x0 + (x_major ? along : across), y = y0 + (x_major ? across : along);
     r.plot(int32_t(x), int32_t(y), colour);

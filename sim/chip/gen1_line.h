@@ -16,6 +16,11 @@
 // up (towards greater x or y). A segment whose two points are the same lights that point. A
 // one-pixel line is therefore a horizontal segment of length 1, or of length 0.
 //
+// The clip is applied before the walk: only the steps whose major coordinate lies inside the
+// clip are taken (and counted as visited pixels), so a segment whose points lie far outside costs
+// the clip's extent along its major axis, and lights exactly the pixels of the whole segment that
+// fall in the clip.
+//
 // Styled pens draw through the pattern object (gen1_raster.h): with a raster operation that
 // reads the pattern, shape 1 indexes it by the pixel's x and shape 2 by its y.
 #pragma once

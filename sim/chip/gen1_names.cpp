@@ -14,8 +14,8 @@ struct ObjectName {
 constexpr ObjectName kObjects[] = {
     {0x1020, "memory copy"},     {0x1030, "raster operation"}, {0x1050, "pattern"},
     {0x1060, "clip"},            {0x1100, "line"},             {0x1200, "rectangle"},
-    {0x1300, "image"},           {0x1700, "blit"},             {0x1F00, "destination surface"},
-    {0x1F05, "source surface"},  {0x1F10, "colour table"},
+    {0x1300, "image"},           {0x1500, "polygon"},          {0x1700, "blit"},
+    {0x1F00, "destination surface"}, {0x1F05, "source surface"}, {0x1F10, "colour table"},
     {0x1800, "scaling from memory"}, {0x1A00, "scaling from memory"},
     {0x1B00, "scaling from the FIFO"}, {0x1C00, "scaling from the FIFO"},
 };
@@ -94,6 +94,12 @@ constexpr MethodName kMethods[] = {
     {0x1100, 0x604, 0x604, "line on to (draws)"},
     {0x1100, 0x608, 0x608, "colour of the next segment"},
     {0x1100, 0x60C, 0x60C, "line on to (draws)"},
+
+    {0x1500, 0x304, 0x304, "colour"},
+    {0x1500, 0x310, 0x310, "triangle: first vertex"},
+    {0x1500, 0x314, 0x314, "triangle: second vertex"},
+    {0x1500, 0x318, 0x318, "triangle: third vertex (draws)"},
+    {0x1500, 0x400, 0x400, "strip: next vertex (draws)"},
 
     {0x1F10, 0x300, 0x300, "memory context of the image"},
     {0x1F10, 0x308, 0x308, "offset of the image"},

@@ -17,6 +17,16 @@ namespace {
 
 namespace sh = core::shape;
 
+// A bounding box's four values, then any others.
+std::vector<Param> BoxParams(std::vector<Param> more = {}) {
+  std::vector<Param> p{{"left", "number", true, "left", kS16},
+                       {"top", "number", true, "top", kS16},
+                       {"right", "number", true, "right (not drawn)", kS16},
+                       {"bottom", "number", true, "bottom (not drawn)", kS16}};
+  p.insert(p.end(), more.begin(), more.end());
+  return p;
+}
+
 // The values every drawing call takes after its own.
 std::vector<Param> with_mode(std::vector<Param> own, bool brush) {
   own.insert(own.begin(), {"dest", "bitmap", true, "screen, a memory bitmap or a device bitmap"});
@@ -28,6 +38,22 @@ std::vector<Param> with_mode(std::vector<Param> own, bool brush) {
   own.push_back({"text", "colour", false, "TextColor"});
   own.push_back({"clip", "rect", false, "the clip rectangle (none)"});
   return own;
+}
+
+// The points of a call's list, each X,Y, as words.
+std::vector<int16_t> PointWords(const Args& a) {
+  std::vector<int16_t> w;
+  for (const std::string& p : a.rest()) {
+    const std::vector<int16_t> xy = *parse_numbers(p, 2);
+    w.insert(w.end(), xy.begin(), xy.end());
+  }
+  return w;
+}
+
+// The check of a call's list of points: at least two, no more than one call takes.
+void CheckPoints(Plan& p, const Args& a, const std::string& call) {
+  if (a.rest().size() < 2) p.fail(call + " needs at least two points");
+  if (a.rest().size() > 0x3FFF) p.fail(call + ": more points than one call takes");
 }
 
 // One Output call with these points (or records), `count` of them; what the call took from the
@@ -57,6 +83,21 @@ void Call(Session& s, const Args& a, const std::string& what, uint16_t style,
   s.report(what, result);
 }
 
+// OS_ARC, OS_PIE or OS_CHORD: the box, then the points on the start and end rays.
+Command ArcCall(const char* name, uint16_t style, const char* help) {
+  return {.name = name,
+          .params = with_mode(BoxParams({{"start", "point", true, "a point on the ray from the centre where it starts"},
+                                         {"end", "point", true, "a point on the ray where it ends, counter-clockwise"}}),
+                              style != sh::kArc),
+          .help = help,
+          .run = [name, style](Session& s, const Args& a) {
+            const std::vector<int16_t> st = *parse_numbers(a.text("start"), 2), en = *parse_numbers(a.text("end"), 2);
+            const std::vector<int16_t> w{int16_t(a.num("left")), int16_t(a.num("top")), int16_t(a.num("right")),
+                                         int16_t(a.num("bottom")), st[0], st[1], en[0], en[1]};
+            Call(s, a, name, style, w, 4);
+          }};
+}
+
 }  // namespace
 
 std::vector<Command> output_commands() {
@@ -80,25 +121,12 @@ std::vector<Command> output_commands() {
                "from one point to the next, the next point left out.",
        .run =
            [](Session& s, const Args& a) {
-             std::vector<int16_t> w;
-             for (const std::string& p : a.rest()) {
-               const std::vector<int16_t> xy = *parse_numbers(p, 2);
-               w.insert(w.end(), xy.begin(), xy.end());
-             }
-             Call(s, a, "polyline", sh::kPolyline, w, int(a.rest().size()));
+             Call(s, a, "polyline", sh::kPolyline, PointWords(a), int(a.rest().size()));
            },
        .rest_kind = "point",
-       .check =
-           [](Plan& p, Args& a) {
-             if (a.rest().size() < 2) p.fail("polyline needs at least two points");
-             if (a.rest().size() > 0x3FFF) p.fail("polyline: more points than one call takes");
-           }},
+       .check = [](Plan& p, Args& a) { CheckPoints(p, a, "polyline"); }},
       {.name = "rectangle",
-       .params = with_mode({{"left", "number", true, "left", kS16},
-                            {"top", "number", true, "top", kS16},
-                            {"right", "number", true, "right (not drawn)", kS16},
-                            {"bottom", "number", true, "bottom (not drawn)", kS16}},
-                           true),
+       .params = with_mode(BoxParams(), true),
        .help = "Output OS_RECTANGLE: the border with the pen, the inside with the brush.",
        .run =
            [](Session& s, const Args& a) {
@@ -144,6 +172,49 @@ std::vector<Command> output_commands() {
              size_t words = 0;
              for (const std::string& t : a.rest()) words += parse_span_record(t)->size();
              if (words > 0x7FFF) p.fail("scan-records: more than one 64 KB record list");
+           }},
+      {.name = "polygon",
+       .params = with_mode({{"rule", "fill-rule", false, "winding (OS_WINDPOLYGON) or alternate (OS_ALTPOLYGON, the default)"}},
+                           true),
+       .help = "Output OS_ALTPOLYGON or OS_WINDPOLYGON through the points after DEST (X,Y each, at least "
+               "two): the inside filled with the brush by the rule, the outline closed with the pen.",
+       .run =
+           [](Session& s, const Args& a) {
+             Call(s, a, "polygon", a.num("rule") ? sh::kWindPolygon : sh::kAltPolygon, PointWords(a),
+                  int(a.rest().size()));
+           },
+       .rest_kind = "point",
+       .check = [](Plan& p, Args& a) { CheckPoints(p, a, "polygon"); }},
+      {.name = "ellipse",
+       .params = with_mode(BoxParams(), true),
+       .help = "Output OS_ELLIPSE (OS_CIRCLE for a square box): the ellipse in the box, filled with the "
+               "brush and outlined with the pen.",
+       .run =
+           [](Session& s, const Args& a) {
+             const std::vector<int16_t> w{int16_t(a.num("left")), int16_t(a.num("top")),
+                                          int16_t(a.num("right")), int16_t(a.num("bottom"))};
+             const bool square = w[2] - w[0] == w[3] - w[1];
+             Call(s, a, "ellipse", square ? sh::kCircle : sh::kEllipse, w, 2);
+           }},
+      ArcCall("arc", sh::kArc,
+              "Output OS_ARC: the box's ellipse from the start ray to the end ray, counter-clockwise, with "
+              "the pen; the same two rays give the whole ellipse."),
+      ArcCall("pie", sh::kPie,
+              "Output OS_PIE: the arc closed through the centre, filled with the brush, outlined with the pen."),
+      ArcCall("chord", sh::kChord,
+              "Output OS_CHORD: the arc closed by a straight line, filled with the brush, outlined with the "
+              "pen."),
+      {.name = "round-rect",
+       .params = with_mode(BoxParams({{"corner-width", "number", true, "width of the corners' ellipse", kS16},
+                                      {"corner-height", "number", true, "height of the corners' ellipse", kS16}}),
+                           true),
+       .help = "Output OS_ROUNDRECT: a rectangle whose corners are quarters of an ellipse.",
+       .run =
+           [](Session& s, const Args& a) {
+             const std::vector<int16_t> w{int16_t(a.num("left")),         int16_t(a.num("top")),
+                                          int16_t(a.num("right")),        int16_t(a.num("bottom")),
+                                          int16_t(a.num("corner-width")), int16_t(a.num("corner-height"))};
+             Call(s, a, "round-rect", sh::kRoundRect, w, 3);
            }},
       {.name = "begin-scan",
        .params = with_mode({}, true),

@@ -50,6 +50,8 @@ constexpr NamedValue kPenStyleNames[] = {
     {"PS_DASHDOTDOT", 4}, {"PS_NULL", 5}, {"PS_INSIDEFRAME", 6},
 };
 
+constexpr NamedValue kFillRuleNames[] = {{"alternate", 0}, {"winding", 1}};
+
 constexpr NamedValue kLayoutNames[] = {
     {"bitmap", 0}, {"dib", 1}, {"dib-bottom", 2},
 };
@@ -236,6 +238,8 @@ std::vector<ValueKind> value_kinds() {
       {"pen-style", "a pen style 0-0xFFFF or its name (PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, "
                     "PS_NULL, PS_INSIDEFRAME)",
        [](const std::string& s) { return named_or_ranged(s, kPenStyleNames, 0, 0xFFFF); }},
+      {"fill-rule", "a polygon's fill rule: alternate or winding",
+       [](const std::string& s) { return named(s, kFillRuleNames); }},
       {"point", "a point X,Y (signed 16 bits each)",
        [](const std::string& s) -> std::optional<int64_t> {
          if (!parse_numbers(s, 2)) return std::nullopt;

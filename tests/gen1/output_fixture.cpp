@@ -41,6 +41,39 @@ std::vector<LitPixel> RefPolyline(const std::vector<Pt>& pts, int pen_style, con
   return out;
 }
 
+std::vector<Pt> RefPolygonFill(const std::vector<Pt>& pts, bool winding, const RefClip& clip) {
+  struct Crossing {
+    long long num, den;  // x = num / den, den > 0
+    int dir;
+  };
+  std::vector<Pt> out;
+  if (pts.size() < 3) return out;
+  int top = pts[0].y, bottom = pts[0].y;
+  for (const Pt& p : pts) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  for (int y = std::max(top, clip.top); y < std::min(bottom, clip.bottom); ++y) {
+    std::vector<Crossing> cs;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      Pt a = pts[i], b = pts[(i + 1) % pts.size()];
+      if (a.y == b.y) continue;
+      const int dir = b.y > a.y ? 1 : -1;
+      if (dir < 0) std::swap(a, b);
+      if (y < a.y || y >= b.y) continue;
+      cs.push_back({(long long)a.x * (b.y - a.y) + (long long)(y - a.y) * (b.x - a.x), b.y - a.y, dir});
+    }
+    std::sort(cs.begin(), cs.end(), [](const Crossing& p, const Crossing& q) { return p.num * q.den < q.num * p.den; });
+    int sum = 0;
+    for (size_t i = 0; i + 1 < cs.size(); ++i) {
+      sum += cs[i].dir;
+      const bool inside = winding ? sum != 0 : i % 2 == 0;
+      if (!inside) continue;
+      auto up = [](const Crossing& c) { return Floor(c.num + c.den - 1, c.den); };
+      for (long long x = std::max<long long>(up(cs[i]), clip.left); x < std::min<long long>(up(cs[i + 1]), clip.right); ++x)
+        out.push_back({int(x), y});
+    }
+  }
+  return out;
+}
+
 uint32_t Rop2Bits(int k, uint32_t p, uint32_t d) {
   uint32_t r = 0;
   for (int bit = 0; bit < 32; ++bit) {

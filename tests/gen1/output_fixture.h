@@ -32,6 +32,13 @@ struct LitPixel {
 // The pixels of a polyline in drawing order, clipped; pen styles 0 to 4 (others as 0).
 std::vector<LitPixel> RefPolyline(const std::vector<Pt>& pts, int pen_style, const RefClip& clip);
 
+// The pixels a polygon's interior covers by the platform's convention, clipped: on each line y the
+// crossings of the edges that span it (their top line included, their bottom line not) at their
+// exact x; from a crossing rounded up to the next one rounded up, the pieces that the winding
+// rule (a non-zero sum of the edges' directions, +1 down) or the alternate rule (every other
+// piece) keeps.
+std::vector<Pt> RefPolygonFill(const std::vector<Pt>& pts, bool winding, const RefClip& clip);
+
 // ROP2 code k (1..16) applied to pen p and destination d, bit by bit.
 uint32_t Rop2Bits(int k, uint32_t p, uint32_t d);
 

@@ -168,3 +168,46 @@ TEST(Pictures, DeviceAndMemoryBitmapsAreWrittenAsPng) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 8-bit core's demonstration: the chip's palette in the PNG, the retranslated areas in their
+// new colours, and the saved rectangles back as they were.
+TEST(Pictures, TheEightBitDemonstrationShowsTheChipsPalette) {
+  std::ifstream f(std::string(KZ_SOURCE_DIR) + "/examples/palette8.kzs");
+  std::stringstream script;
+  script << f.rdbuf();
+  RunOptions o;
+  o.png = temp_path("palette8.png");
+  std::string out;
+  ASSERT_EQ(run(script.str(), o, &out), 0);
+  for (const char* want : {"palette -> 0x00000001 served", "held in video memory", "held in host memory",
+                           "summary: 15 calls, 15 served, 0 refused"})
+    EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+  const Picture p = read_png(o.png);
+  ASSERT_EQ(p.w, 320u);
+  struct Spot {
+    uint32_t x, y, rgb;
+  } spots[] = {
+      {30, 50, 0xFF8000},  {79, 99, 0xFF8000},  {80, 50, 0xFF0000},  // entry 16 where red was
+      {260, 80, 0x00A000}, {310, 110, 0x6000A0}, {200, 80, 0x0000FF}, // blue to 17, black to 18
+      {110, 50, 0xFF0000}, {200, 110, 0x000000},                      // restored from video memory
+      {18, 138, 0x000000}, {2, 122, 0x0000FF},                        // restored from host memory
+  };
+  for (const Spot& s : spots) EXPECT_EQ(p.at(s.x, s.y), s.rgb) << s.x << "," << s.y;
+}
+
+TEST(Pictures, GammaRampSetAndReadBack) {
+  RunOptions o;
+  std::string out;
+  ASSERT_EQ(run("core gen1/kz16\nscreen width=64 height=48\nsetup\ngamma-set red=0x100 green=0x80 blue=0\n"
+                "expect 1\ngamma-read\n",
+                o, &out),
+            0);
+  for (const char* want : {"red 0:0000 64:4000 128:8000 192:C000 255:FF00",
+                           "green 0:0000 64:2000 128:4000 192:6000 255:7F00",
+                           "blue 0:0000 64:0000 128:0000 192:0000 255:0000"})
+    EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+}
+
+}  // namespace

@@ -80,6 +80,9 @@ const BadScript kBadScripts[] = {
     {"unknown_pen", "polyline screen 0,0 5,5 pen=nowhere\n", "line 1: pen: no pen 'nowhere'"},
     {"pen_made_twice", "pen p PS_DOT\npen p 0\n", "line 2: pen 'p' exists already"},
     {"unknown_pen_style", "pen p PS_WIDE\n", "line 1: style: 'PS_WIDE' is not a pen style"},
+    {"polygon_of_one_point", "polygon screen 1,2\n", "line 1: polygon needs at least two points"},
+    {"unknown_fill_rule", "polygon screen 1,2 3,4 5,1 rule=evenodd\n", "line 1: rule: 'evenodd' is not a polygon's fill rule"},
+    {"arc_end_without_y", "pie screen 0 0 9 9 9,0 0\n", "line 1: end: '0' is not a point"},
     // Text.
     {"font_file_missing", "font f no-such-font.fnt\n", "line 1: file: no font file"},
     {"font_file_not_a_font", "font f README.md\n", "line 1: file: 'README.md': it is not a raster font of version 3.00"},

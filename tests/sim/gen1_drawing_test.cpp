@@ -4,6 +4,10 @@
 // high half, expansion bits, image packing, blits through a copy, one-pixel lines).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 #include "cores/gen1/core.h"
 #include "sim/chip/gen1_raster.h"
 #include "sim/machine/fault.h"
@@ -283,6 +287,92 @@ TEST(Gen1Drawing, LinePatternShapesFollowXOrY) {
   EXPECT_THROW(b.write(2, 0x404, XY(8, 8)), Fault);  // an unknown shape
   b.write(6, 0x308, 0);
   b.write(2, 0, 0x1F00);
+}
+
+// Triangles: on each line from a crossing rounded up to the next rounded up, the bottom line
+// left out; two triangles that share an edge share no pixel, so under XOR a square drawn as two
+// is lit once everywhere.
+TEST(Gen1Drawing, TrianglesAndStrips) {
+  Bench<16> b;
+  b.rop(0x66);  // source XOR destination
+  b.write(7, 0, 0x1500);
+  b.write(7, 0x304, 0x7FFF);
+  b.write(7, 0x310, XY(2, 2));
+  b.write(7, 0x314, XY(12, 2));
+  b.write(7, 0x318, XY(2, 10));    // the upper-left half of (2, 2)-(12, 10)
+  b.write(7, 0x400, XY(12, 10));   // the other half: (12, 2), (2, 10), (12, 10)
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(b.get(x, y), x >= 2 && x < 12 && y >= 2 && y < 10 ? 0x7FFFu : 0u) << x << "," << y;
+  // (20, 20), (24, 24), (20, 28): x from 20 up to the right edges rounded up.
+  b.write(7, 0x310, XY(20, 20));
+  b.write(7, 0x314, XY(24, 24));
+  b.write(7, 0x318, XY(20, 28));
+  const int right[] = {20, 21, 22, 23, 24, 23, 22, 21};  // exclusive, lines 20 to 27
+  for (int y = 20; y < 29; ++y)
+    for (int x = 18; x < 26; ++x)
+      EXPECT_EQ(b.get(x, y), y < 28 && x >= 20 && x < right[y - 20] ? 0x7FFFu : 0u) << x << "," << y;
+}
+
+// Segments and triangles whose points lie tens of thousands of pixels outside a small clip light
+// exactly the pixels of the whole shape that fall in it, and cost only the clip's extent: a
+// segment walks the clip's columns (x-major) or lines (y-major), a triangle the clip's pixels.
+TEST(Gen1Drawing, FarShapesCostOnlyWhatTheClipHolds) {
+  Bench<16> b;
+  constexpr int kL = 8, kT = 4, kW = 24, kH = 16;
+  b.rop(0x66);  // source XOR destination: every pixel lit once shows once
+  b.write(0, 0x300, XY(kL, kT));
+  b.write(0, 0x304, XY(kW, kH));
+  b.write(2, 0, 0x1100);
+  b.write(2, 0x304, 0x7FFF);
+  // floor(n / d) for d > 0.
+  auto floor_div = [](int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); };
+  const int dirs[][2] = {{1, 0}, {0, 1}, {3, 1}, {-3, 1}, {1, 3}, {1, -3}, {7, 5}, {-5, 7}, {2, -2}, {-9, -4}};
+  int seed = 0;
+  for (auto [ux, uy] : dirs) {
+    ++seed;
+    const int cx = kL + (seed * 7) % kW, cy = kT + (seed * 5) % kH;  // a point in the clip
+    const int k = 32000 / std::max(std::abs(ux), std::abs(uy));
+    const int x0 = cx + k * ux, y0 = cy + k * uy, x1 = cx - (k - seed) * ux, y1 = cy - (k - seed) * uy;
+    b.fill(0);
+    const uint64_t before = b.rig.engine.pixels_visited();
+    b.write(2, 0x400, XY(x0, y0));
+    b.write(2, 0x404, XY(x1, y1));
+    const bool x_major = std::abs(x1 - x0) > std::abs(y1 - y0);
+    EXPECT_EQ(b.rig.engine.pixels_visited() - before, uint64_t(x_major ? kW : kH)) << ux << "," << uy;
+    // The pixels by the rule: one per major coordinate from the first point towards the last,
+    // the minor coordinate the exact one rounded half up.
+    const int64_t dM = x_major ? x1 - x0 : y1 - y0, dm = x_major ? y1 - y0 : x1 - x0;
+    const int64_t M0 = x_major ? x0 : y0, m0 = x_major ? y0 : x0, s = dM > 0 ? 1 : -1;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const int64_t M = x_major ? x : y, m = x_major ? y : x, t = (M - M0) * s;
+        const bool on = t >= 0 && t < std::abs(dM) && m == m0 + floor_div(2 * t * dm + std::abs(dM), 2 * std::abs(dM));
+        const bool in = x >= kL && x < kL + kW && y >= kT && y < kT + kH;
+        EXPECT_EQ(b.get(x, y), on && in ? 0x7FFFu : 0u) << ux << "," << uy << " at " << x << "," << y;
+      }
+  }
+  b.write(2, 0, 0x1F00);
+  // A triangle that covers the clip: every pixel of the clip once, and only those visited.
+  b.fill(0);
+  b.write(7, 0, 0x1500);
+  b.write(7, 0x304, 0x7FFF);
+  const uint64_t before = b.rig.engine.pixels_visited();
+  b.write(7, 0x310, XY(-32000, -30000));
+  b.write(7, 0x314, XY(32000, -30000));
+  b.write(7, 0x318, XY(0, 32000));
+  EXPECT_EQ(b.rig.engine.pixels_visited() - before, uint64_t(kW * kH));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      EXPECT_EQ(b.get(x, y), x >= kL && x < kL + kW && y >= kT && y < kT + kH ? 0x7FFFu : 0u) << x << "," << y;
+  b.write(0, 0x300, 0);
+  b.write(0, 0x304, 0x40000800);
+}
+
+TEST(Gen1Drawing, AStripVertexBeforeATriangleIsAFault) {
+  Bench<16> b;
+  b.write(7, 0, 0x1500);
+  EXPECT_THROW(b.write(7, 0x400, XY(1, 1)), Fault);
 }
 
 TEST(Gen1Drawing, PixelsOutsideVideoMemoryAreDropped) {

@@ -90,6 +90,22 @@ struct ScanBatch {
   std::vector<int16_t> segments;
 };
 
+// The scan converter of polygons (PolygonEdgeList): its edge records lie in the scratch buffer
+// from 0x1388, 32 bytes each; the sorted table of them, the active list and where the scan
+// stands are kept here from one call of the converter to the next.
+struct PolygonScan {
+  static constexpr int kMaxEdges = 512;  // the records between 0x1388 and the span list at 0x5388
+  int edges = 0;
+  int reversals = 0;
+  bool no_crossing = false;
+  bool winding = false;          // OS_WINDPOLYGON; else alternate
+  int32_t min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+  int32_t line = 0, stop = 0, bottom = 0;  // the next line, the end of this list, the last line + 1
+  int next = 0;                  // the next edge of the sorted table to activate
+  std::vector<uint16_t> sorted;  // edge indices by top y, then x at the top
+  std::vector<uint16_t> active;  // the active edges, by x
+};
+
 // The decoded call.
 struct OutputState {
   // Clip rectangle, right and bottom exclusive.
@@ -132,6 +148,7 @@ struct OutputState {
   int32_t quarter_a = -1, quarter_b = -1;
 
   ScanBatch batch;
+  PolygonScan polygon;
 };
 
 }  // namespace kz::core::shape

@@ -5,6 +5,8 @@
 #include "cores/common/records/bitblt_frame.h"
 #include "cores/common/records/drawmode.h"
 #include "cores/common/records/pbrush.h"
+#include "cores/common/shape/ellipse.h"
+#include "cores/common/shape/polygon.h"
 
 namespace kz::core::shape {
 
@@ -68,6 +70,10 @@ uint32_t RunShapeRoutine(ShapeEnv& env, ShapeRoutine r) {
     case ShapeRoutine::OutputEndScan: return OutputEndScan(env);
     case ShapeRoutine::OutputRectangle: return OutputRectangle(env);
     case ShapeRoutine::OutputScanlineList: return OutputScanlineList(env);
+    case ShapeRoutine::OutputPolygon: return OutputPolygon(env);
+    case ShapeRoutine::OutputEllipse: return OutputEllipse(env);
+    case ShapeRoutine::OutputArcPieChord: return OutputArcPieChord(env);
+    case ShapeRoutine::OutputRoundRect: return OutputRoundRect(env);
     default: return 0xFFFFFFFF;
   }
 }

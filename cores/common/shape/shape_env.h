@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "cores/common/shape/output_state.h"
 #include "cores/common/shape/output_tables.h"
@@ -13,6 +14,11 @@
 #include "sim/machine/machine.h"
 
 namespace kz::core::shape {
+
+struct Point {
+  int32_t x = 0, y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
 
 // What differs between the generations.
 class ShapeGeneration {
@@ -36,6 +42,11 @@ class ShapeGeneration {
   virtual bool ClearsScratchBrushPrivate() const = 0;
   // Runs between an ellipse's interior and its outline drawn as spans.
   virtual void AfterEllipseInterior() {}
+  // The chip's polygon object: whether this call may fill a convex polygon there (the
+  // destination, background mode and brush allow it), and the filling itself, given the
+  // polygon's vertices; false when the polygon is to be scan converted after all.
+  virtual bool ChipPolygonEligible() { return false; }
+  virtual bool ChipPolygon(const std::vector<Point>& /*pts*/) { return false; }
 };
 
 // The host records the geometry reaches, fixed per core.
@@ -45,10 +56,6 @@ struct ShapeRecords {
   uint32_t shared = 0;           // HostSharedBlock (ScratchUseMark)
   uint32_t scratch_brush = 0;    // the scratch brush, 16:16
   uint32_t pixel_mask = 0;       // PixelMask
-};
-
-struct Point {
-  int32_t x = 0, y = 0;
 };
 
 class ShapeEnv {

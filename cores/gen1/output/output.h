@@ -27,6 +27,8 @@ class Gen1Shapes final : public core::shape::ShapeGeneration {
   uint32_t SegmentLimit() const override { return 5100; }
   uint8_t ScratchBrushFlags() const override { return 0x21; }
   bool ClearsScratchBrushPrivate() const override { return true; }
+  bool ChipPolygonEligible() override;
+  bool ChipPolygon(const std::vector<core::shape::Point>& pts) override;
 
   core::shape::ShapeEnv& shape() { return shape_; }
 
@@ -52,5 +54,12 @@ template <int Bits>
 uint32_t HwPolyline(BlitEnv& env, core::shape::ShapeEnv& shape);
 template <int Bits>
 uint32_t SwPolyline(BlitEnv& env, core::shape::ShapeEnv& shape);
+
+// The chip path of polygons: whether the call's destination, background mode and brush allow
+// the polygon object, and the filling of a convex polygon there (false: scan convert it).
+template <int Bits>
+bool HwPolygonEligible(BlitEnv& env, core::shape::ShapeEnv& shape);
+template <int Bits>
+bool HwPolygon(BlitEnv& env, core::shape::ShapeEnv& shape, const std::vector<core::shape::Point>& pts);
 
 }  // namespace kz::gen1

@@ -76,6 +76,16 @@ uint32_t Gen1Shapes<Bits>::Pen() {
 }
 
 template <int Bits>
+bool Gen1Shapes<Bits>::ChipPolygonEligible() {
+  return HwPolygonEligible<Bits>(env_, shape_);
+}
+
+template <int Bits>
+bool Gen1Shapes<Bits>::ChipPolygon(const std::vector<sh::Point>& pts) {
+  return HwPolygon<Bits>(env_, shape_, pts);
+}
+
+template <int Bits>
 uint32_t Gen1Shapes<Bits>::Polyline(sh::ShapeRoutine which) {
   return which == sh::ShapeRoutine::SwPolyline ? SwPolyline<Bits>(env_, shape_)
                                                : HwPolyline<Bits>(env_, shape_);
