@@ -1,5 +1,7 @@
 // Benchmarks of the first generation's processor BitBlt entries on 1024 x 768 memory bitmaps at
-// 16 and 32 bits per pixel, each called as the host calls it (through row 46). Every result also
+// 16, 32 and 8 bits per pixel, each called as the host calls it (through row 46). The 8-bit build
+// reads sources only from video memory: its source operations read a 1024 x 768 screen back
+// through the chip's memory-to-memory copy (the chip model executing). Every result also
 // carries the time of memcpy over the same bytes and, where the operation exists there, of
 // pixman_blt or pixman_fill, as ratios: x_memcpy = this / memcpy, x_pixman = this / pixman.
 #include <benchmark/benchmark.h>
@@ -24,9 +26,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int kW = 1024, kH = 768;
 
 struct Board {
-  explicit Board(int bits) : bits(bits), rig(sim::HostConfig{.width = 64, .height = 48, .bpp = uint8_t(bits)}) {
+  explicit Board(int bits)
+      : bits(bits), rig(sim::HostConfig{.width = uint16_t(bits == 8 ? kW : 64), .height = uint16_t(bits == 8 ? kH : 48),
+                                        .bpp = uint8_t(bits)}) {
     if (bits == 16) rig.load<gen1::Core<16>>();
-    else rig.load<gen1::Core<32>>();
+    else if (bits == 32) rig.load<gen1::Core<32>>();
+    else rig.load<gen1::Core<8>>();
     rig.host.setup();
     auto make = [&](int bpp) {
       return sim::make_memory_bitmap(rig.host, kW, kH, bpp, sim::MemoryLayout::DibTopDown);
@@ -39,6 +44,8 @@ struct Board {
       rig.m.mem.write8(dst.bits_lin + i, uint8_t(i * 13 + 1));
     }
     for (uint32_t i = 0; i < mono.width_bytes * kH; ++i) rig.m.mem.write8(mono.bits_lin + i, uint8_t(i * 5));
+    if (bits == 8)
+      for (uint32_t i = 0; i < uint32_t(kW) * kH; ++i) rig.m.mem.write8(rig.host.vram_base() + i, uint8_t(i * 11 + 5));
     sim::BrushFields solid;
     solid.flags = 1;
     solid.colour[0][0] = 0x1234;
@@ -67,8 +74,8 @@ struct Board {
 };
 
 Board& BoardOf(int bits) {
-  static std::unique_ptr<Board> b16, b32;
-  std::unique_ptr<Board>& b = bits == 16 ? b16 : b32;
+  static std::unique_ptr<Board> b8, b16, b32;
+  std::unique_ptr<Board>& b = bits == 16 ? b16 : bits == 32 ? b32 : b8;
   if (!b) b = std::make_unique<Board>(bits);
   return *b;
 }
@@ -86,7 +93,7 @@ double SecondsPerRun(const std::function<void()>& f) {
   }
 }
 
-enum class Src { None, Colour, Mono, Self };
+enum class Src { None, Colour, Mono, Self, Screen };
 enum class Base { Memcpy, Blt, Fill };
 
 struct Spec {
@@ -104,6 +111,7 @@ void Run(benchmark::State& st, int bits, const Spec& s) {
   const sim::FarPtr16 src = s.src == Src::Colour ? sim::FarPtr16::from_dword(b.src.header)
                             : s.src == Src::Mono ? sim::FarPtr16::from_dword(b.mono.header)
                             : s.src == Src::Self ? sim::FarPtr16::from_dword(b.dst.header)
+                            : s.src == Src::Screen ? b.rig.host.screen_header()
                                                  : sim::FarPtr16{};
   const int off = s.src == Src::Self ? 1 : 0;  // an overlapping copy one pixel right and down
   sim::FrameArgs f;
@@ -125,7 +133,9 @@ void Run(benchmark::State& st, int bits, const Spec& s) {
   uint32_t* d = reinterpret_cast<uint32_t*>(b.ptr(b.dst));
   uint32_t* sp = reinterpret_cast<uint32_t*>(b.ptr(b.src));
   const int stride = int(b.dst.width_bytes / 4);
-  if (s.pixman == Base::Blt)
+  // pixman_blt between memory bitmaps, where pixman has a path for the depth (it answers false
+  // where it has none, as at 8 bits).
+  if (s.pixman == Base::Blt && pixman_blt(sp, d, stride, stride, bits, bits, 0, 0, 0, 0, s.w, s.h))
     st.counters["x_pixman"] = per / SecondsPerRun([&] {
       pixman_blt(sp, d, stride, stride, bits, bits, 0, 0, 0, 0, s.w, s.h);
     });
@@ -158,12 +168,29 @@ const std::vector<Spec> kSpecs = {
     {"0xB8/mono/32x32", 11, 0xB8, Src::Colour, "mono", 32, 32},
 };
 
+// The 8-bit build's entries: sources from the screen (video memory).
+const std::vector<Spec> kSpecs8 = {
+    {"SRCCOPY", 9, 0xCC, Src::Screen, "", kW, kH, Base::Blt},
+    {"SRCINVERT", 9, 0x66, Src::Screen},
+    {"PATCOPY/solid", 10, 0xF0, Src::None, "solid", kW, kH, Base::Fill},
+    {"PATCOPY/colour", 10, 0xF0, Src::None, "colour"},
+    {"PATINVERT/mono", 10, 0x5A, Src::None, "mono"},
+    {"BLACKNESS", 8, 0x00, Src::None, "", kW, kH, Base::Fill},
+    {"DSTINVERT", 8, 0x55, Src::None},
+    {"0xB8/colour", 11, 0xB8, Src::Screen, "colour"},
+    {"0x8E/colour", 11, 0x8E, Src::Screen, "colour"},
+    {"0x1B/solid", 11, 0x1B, Src::Screen, "solid"},
+};
+
 int Register() {
+  auto add = [](int bits, const Spec& s) {
+    benchmark::RegisterBenchmark((s.name + "/" + std::to_string(bits)).c_str(),
+                                 [bits, s](benchmark::State& st) { Run(st, bits, s); })
+        ->Unit(benchmark::kMicrosecond);
+  };
   for (int bits : {16, 32})
-    for (const Spec& s : kSpecs)
-      benchmark::RegisterBenchmark((s.name + "/" + std::to_string(bits)).c_str(),
-                                   [bits, s](benchmark::State& st) { Run(st, bits, s); })
-          ->Unit(benchmark::kMicrosecond);
+    for (const Spec& s : kSpecs) add(bits, s);
+  for (const Spec& s : kSpecs8) add(8, s);
   return 0;
 }
 const int kRegistered = Register();

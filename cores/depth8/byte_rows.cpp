@@ -31,8 +31,11 @@ void FillBytes(uint8_t* d, uint32_t address, int32_t n, uint8_t v) {
     Store16(d, uint16_t(v * 0x0101u));
     d += 2, address += 2, n -= 2;
   }
-  const uint32_t word = v * 0x01010101u;
-  for (; n >= 4; n -= 4, d += 4) Store32(d, word);
+  // The aligned dwords: a byte fill of them stores the same bytes, and the library's is the
+  // fastest there is.
+  const int32_t middle = n & ~3;
+  std::memset(d, v, size_t(middle));
+  d += middle, n -= middle;
   for (; n > 0; --n) *d++ = v;
 }
 

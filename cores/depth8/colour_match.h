@@ -46,6 +46,8 @@ class ColourMatcher {
   // cache is kept when the palette or the translate table changes, not when translation is
   // switched on or off.
   uint8_t RgbToPaletteIndex(uint32_t rgb, const IndexTranslation& translation);
+  // The next look-up is made afresh (no colour with its top byte cleared equals the mark).
+  void ForgetCachedColour() { cached_colour_ = 0xFFFFFFFF; }
 
   // The two colours that NearerToBackground compares against; stored before a conversion.
   void SetConversionColours(uint32_t background, uint32_t text) {

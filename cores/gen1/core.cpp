@@ -79,7 +79,18 @@ void Core<Bits>::install_blitters() {
   drawing_slot(6, entry(&HwBitBltPat<Bits>));
   drawing_slot(7, entry(&HwBitBltSrcPat<Bits>));
   drawing_slot(47, entry(&ClearScreen<Bits>));
-  if constexpr (Bits != 8) drawing_slot(40, entry(&StretchBltDispatch<Bits>));
+  drawing_slot(40, [this](sim::Regs& r) {
+    BlitEnv env{glue_, rop_, blit_, r};
+    StretchColourMatch colours;
+    if constexpr (Bits == 8) {
+      colours.ctx = this;
+      colours.match = [](void* c, uint32_t rgb) -> uint32_t {
+        return static_cast<Core<8>*>(c)->RgbToPaletteIndex(rgb);
+      };
+      colours.forget = [](void* c) { static_cast<Core<8>*>(c)->colour_matcher().ForgetCachedColour(); };
+    }
+    return StretchBltDispatch<Bits>(env, colours);
+  });
 }
 
 // The chip's colour table: the 8-bit build's palette upload and screen retranslation (slots 3

@@ -118,6 +118,7 @@ std::vector<Command> engine_commands();
 std::vector<Command> blit_commands();
 std::vector<Command> output_commands();
 std::vector<Command> text_commands();
+std::vector<Command> stretch_commands();
 std::vector<Command> colour_commands();
 
 }  // namespace kz::runner

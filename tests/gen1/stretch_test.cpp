@@ -346,3 +346,147 @@ TEST(Stretch, ScreenSourceThroughATemporaryCopy) {
 
 }  // namespace
 }  // namespace kz::gen1::test
+
+namespace kz::gen1::test {
+namespace {
+
+// A device bitmap in video memory takes the command path with its own surface, as the marker
+// makes the screen take it: the same pixels, and the screen's surface again afterwards.
+TEST(Stretch, DeviceBitmapDrawsAsTheMarkerOnTheScreen) {
+  for (int bits : {16, 32}) {
+    SCOPED_TRACE(bits);
+    BlitBoard b(bits, 120, 80);
+    Surface src = b.make(Kind::Bitmap, 30, 20, bits);
+    std::mt19937 rng(9);
+    b.fill_random(src, rng);
+    // Below the visible screen.
+    const uint32_t offset = b.rig().host.pitch() * 100;
+    Surface dev = b.device(64, 48, offset);
+    Stretch s;
+    s.src = src.header;
+    s.drawmode = b.drawmode(2, 0, 0);
+    s.sw = 30;
+    s.sh = 20;
+    s.dx = 3;
+    s.dy = 2;
+    s.dw = 55;
+    s.dh = 41;
+    s.dest = dev.header;
+    ASSERT_EQ(CallStretch(b, s), 1u);
+    ExpectChipDefaults(b);
+    s.dest = b.screen().header;
+    s.rop = kMarker;
+    ASSERT_EQ(CallStretch(b, s), 1u);
+    ExpectChipDefaults(b);
+    Surface scr = b.screen();
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(b.get(dev, x, y), b.get(scr, x, y)) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace kz::gen1::test
+
+namespace kz::gen1::test {
+namespace {
+
+struct Case8 {
+  int bpp, sw, sh, dw, dh;
+  const char* name;
+};
+
+class Stretch8 : public ::testing::TestWithParam<Case8> {};
+
+// The 8-bit build always takes the command path; every source depth becomes palette indices:
+// 8-bpp device bitmaps are copied as they are, 1-bpp sources take the DRAWMODE's two indices,
+// true-colour sources the index the core's colour matching gives.
+TEST_P(Stretch8, EveryPixelShowsANearbySourcePixel) {
+  const Case8 c = GetParam();
+  BlitBoard b(8, 160, 120);
+  Surface scr = b.screen();
+  for (int y = 0; y < scr.h; ++y)
+    for (int x = 0; x < scr.w; ++x) b.put(scr, x, y, 0xEE);
+  Surface src = b.make(Kind::Bitmap, c.sw + 2, c.sh + 1, c.bpp);
+  std::mt19937 rng(uint32_t(c.bpp * 100 + c.dw));
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x) {
+      const uint32_t v = c.bpp == 8 ? uint32_t(x | y << 4) & 0xFF : c.bpp == 1 ? (x + 2 * y) % 3 == 0
+                       : c.bpp == 16 ? rng() & 0xFFFF : rng() & 0xFFFFFF;
+      b.put(src, x, y, v);
+    }
+  Core<8>& core = b.core<8>();
+  auto shown = [&](uint32_t v) -> uint32_t {
+    switch (c.bpp) {
+      case 1: return v ? 0x21 : 0x12;  // bkColor for 1 bits, TextColor for 0 bits
+      case 8: return v;
+      case 16: {
+        const uint32_t r = (v >> 7) & 0xF8, g = (v >> 2) & 0xF8, bl = (v << 3) & 0xF8;
+        return core.RgbToPaletteIndex(r << 16 | g << 8 | bl);
+      }
+      default: return core.RgbToPaletteIndex(v);
+    }
+  };
+  Stretch s;
+  s.dest = scr.header;
+  s.src = src.header;
+  s.drawmode = b.drawmode(2, 0x21, 0x12);
+  s.sx = 1;
+  s.sy = 1;
+  s.sw = c.sw;
+  s.sh = c.sh;
+  s.dx = 5;
+  s.dy = 4;
+  s.dw = c.dw;
+  s.dh = c.dh;
+  ASSERT_EQ(CallStretch(b, s), 1u);
+  ExpectChipDefaults(b);
+  const bool exact = c.dw % c.sw == 0 && c.dh % c.sh == 0;
+  for (int y = 0; y < scr.h; ++y)
+    for (int x = 0; x < scr.w; ++x) {
+      const uint32_t got = b.get(scr, x, y);
+      if (x < s.dx || x >= s.dx + s.dw || y < s.dy || y >= s.dy + s.dh) {
+        ASSERT_EQ(got, 0xEEu) << "outside at " << x << "," << y;
+        continue;
+      }
+      const int i = x - s.dx, j = y - s.dy;
+      const int su = exact ? 0 : 1 + (c.dw < c.sw ? (c.sw + c.dw - 1) / c.dw : 0);
+      const int sv = exact ? 0 : 1 + (c.dh < c.sh ? (c.sh + c.dh - 1) / c.dh : 0);
+      bool found = false;
+      for (int dv = -sv; dv <= sv && !found; ++dv)
+        for (int du = -su; du <= su && !found; ++du) {
+          const int u = Ideal(i, c.sw, c.dw) + du, v = Ideal(j, c.sh, c.dh) + dv;
+          if (u < 0 || v < 0 || u >= c.sw || v >= c.sh) continue;
+          found = got == shown(b.get(src, s.sx + u, s.sy + v));
+        }
+      ASSERT_TRUE(found) << "at " << x << "," << y << " got 0x" << std::hex << got;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EightBit, Stretch8,
+    ::testing::Values(Case8{8, 12, 10, 24, 20, "Bytes2x"}, Case8{8, 13, 11, 30, 17, "BytesOdd"},
+                      Case8{8, 15, 15, 9, 7, "BytesShrink"}, Case8{1, 45, 30, 70, 45, "Mono"},
+                      Case8{16, 21, 14, 40, 31, "Sixteen"}, Case8{32, 21, 14, 17, 30, "ThirtyTwo"}),
+    [](const ::testing::TestParamInfo<Case8>& i) { return std::string(i.param.name); });
+
+// A two-colour source shrunk vertically is left to the host unless the mode deletes scans.
+TEST(Stretch8, MonoShrinkNeedsDeleteScans) {
+  BlitBoard b(8, 64, 48);
+  Surface src = b.make(Kind::Bitmap, 20, 20, 1);
+  Stretch s;
+  s.dest = b.screen().header;
+  s.src = src.header;
+  s.drawmode = b.drawmode(2, 1, 2);
+  s.sw = s.sh = 20;
+  s.dw = 30;
+  s.dh = 10;
+  EXPECT_EQ(CallStretch(b, s), 0xFFFFFFFFu);
+  EXPECT_TRUE(b.rig().fifo.log().writes().empty());
+  b.mem().write16(b.m().desc.linear(s.drawmode, core::drawmode::kStretchSize, sim::Access::Read) +
+                      core::drawmode::kStretchBltMode, 3);
+  EXPECT_EQ(CallStretch(b, s), 1u);
+}
+
+}  // namespace
+}  // namespace kz::gen1::test

@@ -45,6 +45,9 @@ struct StretchRecord {
   // entries past the colour count 0.
   std::array<uint32_t, 256> dib_colours{};
   bool identity = false;              // 8-bit build: IdentityColorTableFlag
+  // 8-bit build: the colour matching of true-colour sources (0x00RRGGBB to a palette index).
+  uint32_t (*match)(void* ctx, uint32_t rgb) = nullptr;
+  void* match_ctx = nullptr;
   uint8_t rop3 = 0;                   // the ROP3 code
 
   // Filled by the engine.

@@ -10,6 +10,7 @@
 #include "cores/common/records/bitblt_frame.h"
 #include "cores/common/records/drawmode.h"
 #include "cores/common/records/gdi_headers.h"
+#include "cores/common/stretch/line_converters8.h"
 #include "cores/common/stretch/stretch_engine.h"
 #include "cores/gen1/fifo.h"
 #include "cores/gen1/stretch/fifo_channel.h"
@@ -35,6 +36,7 @@ constexpr int kHwBitBltSrcRow = 5, kSwBitBltSrcRow = 9;
 // the 32-bit build.
 template <int Bits>
 uint32_t ScalingObject(const StretchRecord& rec, bool command_path) {
+  if (Bits == 8) return 0x1B00;
   const bool screen_size = Bits == 32 ? (rec.bpp == 8 || rec.bpp >= 24) : rec.bpp <= 16;
   if (command_path) return screen_size ? 0x1B00 : 0x1C00;
   return screen_size ? 0x1800 : 0x1A00;
@@ -47,6 +49,10 @@ core::stretch::StretchBuild BuildOf() {
   b.to555 = true;
   b.quad16 = &core::stretch::Quad555;
   b.object = &ScalingObject<Bits>;
+  if (Bits == 8) {
+    b.depth8_setup = &core::stretch::Depth8Setup;
+    b.depth8_member = &core::stretch::Depth8Member;
+  }
   return b;
 }
 
@@ -116,7 +122,7 @@ void MarkScratchUsed(BlitEnv& env) {
 }  // namespace
 
 template <int Bits>
-uint32_t StretchBltDispatch(BlitEnv& env) {
+uint32_t StretchBltDispatch(BlitEnv& env, const StretchColourMatch& colours) {
   sim::Machine& m = env.m();
   sim::LinearMemory& mem = env.mem();
   const std::optional<uint32_t> fa =
@@ -241,7 +247,12 @@ uint32_t StretchBltDispatch(BlitEnv& env) {
   // 7. Two-colour sources.
   if (rec.bpp == 1) {
     if (std::abs(se.w) > 1024) return kRefused;
-    if (Bits == 32) {
+    // The 8-bit build shrinks a two-colour source vertically only by deleting scans.
+    if (Bits == 8 && ds.h < std::abs(se.h) && stretch_mode != 3) return kRefused;
+    if (Bits == 8) {
+      rec.colour0 = text & 0xFF;
+      rec.colour1 = bk & 0xFF;
+    } else if (Bits == 32) {
       auto c = [](uint32_t v) {
         return core::stretch::MonoColour555(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
       };
@@ -295,12 +306,21 @@ uint32_t StretchBltDispatch(BlitEnv& env) {
   in.hw_flags = env.hw().u16(hwinfo::kFlags);
   Fifo fifo(m, env.glue.hw_info_block(), env.st.fence_word);
   FifoStretchChannel ch(fifo, env.glue.hw_info_block());
-  const core::stretch::StretchBuild build = BuildOf<Bits>();
+  core::stretch::StretchBuild build = BuildOf<Bits>();
+  if (Bits == 8) {
+    // Every StretchBlt source counts as having an identity colour table.
+    rec.identity = true;
+    rec.match = colours.match;
+    rec.match_ctx = colours.ctx;
+    if (colours.forget && (rec.bpp >= 16))
+      build.before_rows = [colours] { colours.forget(colours.ctx); };
+  }
   const int32_t result = core::stretch::StretchEngine(m, rec, in, build, ch);
   return uint32_t(result);
 }
 
-template uint32_t StretchBltDispatch<16>(BlitEnv&);
-template uint32_t StretchBltDispatch<32>(BlitEnv&);
+template uint32_t StretchBltDispatch<8>(BlitEnv&, const StretchColourMatch&);
+template uint32_t StretchBltDispatch<16>(BlitEnv&, const StretchColourMatch&);
+template uint32_t StretchBltDispatch<32>(BlitEnv&, const StretchColourMatch&);
 
 }  // namespace kz::gen1

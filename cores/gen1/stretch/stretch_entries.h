@@ -29,7 +29,15 @@ inline constexpr uint32_t kSize = 0x2E;
 inline constexpr uint32_t kForwardFrame = 0x1388;
 inline constexpr uint32_t kTempCopyHeader = 0xFF00;
 
+// The 8-bit build's colour matching of true-colour sources (RgbToPaletteIndex of the core), and
+// the forgetting of its cached colour before a call's first row.
+struct StretchColourMatch {
+  uint32_t (*match)(void* ctx, uint32_t rgb) = nullptr;
+  void (*forget)(void* ctx) = nullptr;
+  void* ctx = nullptr;
+};
+
 template <int Bits>
-uint32_t StretchBltDispatch(BlitEnv& env);
+uint32_t StretchBltDispatch(BlitEnv& env, const StretchColourMatch& colours = {});
 
 }  // namespace kz::gen1
