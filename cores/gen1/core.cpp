@@ -6,12 +6,14 @@
 #include "cores/gen1/blit/mono_bitblt.h"
 #include "cores/depth8/palette.h"
 #include "cores/gen1/blit/sw_bitblt.h"
+#include "cores/gen1/dib/set_dibits.h"
 #include "cores/gen1/engine_build.h"
 #include "cores/gen1/engine_setup.h"
 #include "cores/gen1/gamma_ramp.h"
 #include "cores/gen1/hwblit/hw_blit.h"
 #include "cores/gen1/offscreen_gen1.h"
 #include "cores/gen1/output/output.h"
+#include "cores/gen1/pixel/pixel.h"
 #include "cores/gen1/stretch/stretch_entries.h"
 
 namespace kz::gen1 {
@@ -39,6 +41,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   install_screen_save();
   install_output();
   install_text();
+  install_pixels_and_dibs();
 }
 
 template <int Bits>
@@ -90,6 +93,31 @@ void Core<Bits>::install_blitters() {
       colours.forget = [](void* c) { static_cast<Core<8>*>(c)->colour_matcher().ForgetCachedColour(); };
     }
     return StretchBltDispatch<Bits>(env, colours);
+  });
+}
+
+// Pixel and ScanLR (the chip's entries for the screen and device bitmaps, the processor's for
+// memory bitmaps) and SetDIBitsToDevice, which in the 8-bit build matches colours through this
+// core's RgbToPaletteIndex.
+template <int Bits>
+void Core<Bits>::install_pixels_and_dibs() {
+  auto entry = [this](uint32_t (*fn)(BlitEnv&)) {
+    return [this, fn](sim::Regs& r) {
+      BlitEnv env{glue_, rop_, blit_, r};
+      return fn(env);
+    };
+  };
+  drawing_slot(34, entry(&HwScanLR<Bits>));
+  drawing_slot(35, entry(&SwScanLR<Bits>));
+  drawing_slot(37, entry(&HwPixel<Bits>));
+  drawing_slot(38, entry(&SwPixel<Bits>));
+  ColourMatch match;
+  if constexpr (Bits == 8)
+    match = {[](void* core, uint32_t rgb) { return static_cast<Core<8>*>(core)->RgbToPaletteIndex(rgb); },
+             this};
+  drawing_slot(36, [this, match](sim::Regs& r) {
+    BlitEnv env{glue_, rop_, blit_, r};
+    return HwSetDIBitsToDevice<Bits>(env, match);
   });
 }
 

@@ -79,6 +79,7 @@ class Core {
   void install_screen_save();
   void install_output();
   void install_text();
+  void install_pixels_and_dibs();
 
   core::CoreGlue glue_;
   core::OffscreenManager offscreen_;

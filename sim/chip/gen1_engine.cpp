@@ -48,6 +48,7 @@ GraphicsEngine::GraphicsEngine(Machine& m, ChipGeneration generation) : m_(m), g
   add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>());
   add_model(kRectangleHandle, std::make_unique<RectangleModel>());
   add_model(kImageHandle, std::make_unique<ImageModel>());
+  add_model(kImage555Handle, std::make_unique<ImageModel>());
   add_model(kBlitHandle, std::make_unique<BlitModel>());
   add_model(kLineHandle, std::make_unique<LineModel>());
   add_model(kPolygonHandle, std::make_unique<PolygonModel>());

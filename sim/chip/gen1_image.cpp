@@ -9,6 +9,22 @@ constexpr uint16_t kFormat = 0x300, kPoint = 0x304, kDrawn = 0x308, kSent = 0x30
 constexpr uint16_t kData = 0x400;
 }  // namespace
 
+namespace {
+
+// Image pixels of another format than the destination's: 5-5-5 pixels onto a 32-bit surface
+// widen each field by repeating its top bits (c << 3 | c >> 2). No other pair is modelled.
+uint32_t Widen(const PixelFormat& from, const PixelFormat& to, uint32_t px) {
+  if (from.bytes == to.bytes) return px;
+  if (from.bytes == 2 && to.bytes == 4) {
+    auto w = [](uint32_t c) { return c << 3 | c >> 2; };
+    return w(px >> 10 & 31) << 16 | w(px >> 5 & 31) << 8 | w(px & 31);
+  }
+  fault("chip: image pixels of %u bytes onto a surface of %u bytes are not modelled", from.bytes,
+        to.bytes);
+}
+
+}  // namespace
+
 bool ImageModel::data(uint32_t dword) {
   Image& im = *image_;
   if (im.sent_w <= 0 || im.row >= im.sent_h) return false;
@@ -20,7 +36,7 @@ bool ImageModel::data(uint32_t dword) {
       if (i >= im.drawn_w || i >= im.sent_w) break;
       const uint32_t bits = 8 * im.fmt.bytes;
       const uint32_t px = bits == 32 ? dword : dword >> (bits * k) & ((1u << bits) - 1);
-      im.raster.plot(im.x + i, im.y + im.row, px);
+      im.raster.plot(im.x + i, im.y + im.row, Widen(im.fmt, im.raster.format(), px));
     }
   }
   if (++im.dword == per_row) {

@@ -1,5 +1,6 @@
-// The image-from-the-processor object of the first generation's engine (0x1300, on subchannel 4
-// by default): pixels that the processor streams into the FIFO, drawn as a rectangle.
+// The image-from-the-processor objects of the first generation's engine (0x1300, on subchannel 4
+// by default, and 0x1600 of the same class): pixels that the processor streams into the FIFO,
+// drawn as a rectangle.
 //
 // 0x300 the pixel format of the data (the surfaces' format values, gen1_raster.h); 0x304 the
 // top-left point, whose write ends any image in progress; 0x308 the size drawn; 0x30C the size
@@ -9,7 +10,9 @@
 // drawn width or below the drawn height are not drawn. An image may end before all its rows
 // have come (the next point write begins another); a dword beyond the last row, or one with no
 // image begun, is a fault. Each pixel is the source operand of the raster operation and is drawn
-// as it is (no opaque mark).
+// as it is (no opaque mark). Data whose format differs from the destination surface's is
+// converted: 5-5-5 pixels onto a 32-bit surface (the 32-bit build's 0x1600 takes them) widen each
+// field to c << 3 | c >> 2; any other pair is a fault.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,7 @@
 namespace kz::sim {
 
 inline constexpr uint32_t kImageHandle = 0x1300;
+inline constexpr uint32_t kImage555Handle = 0x1600;
 
 class ImageModel : public ObjectModel {
  public:

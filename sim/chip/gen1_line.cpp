@@ -11,7 +11,8 @@ namespace kz::sim {
 namespace {
 constexpr uint16_t kColour = 0x304, kFirst = 0x400, kNext = 0x404;
 constexpr uint16_t kContinue = 0x500, kContinueEnd = 0x600;
-constexpr uint16_t kColourA = 0x600, kPointA = 0x604, kColourB = 0x608, kPointB = 0x60C;
+constexpr uint16_t kColourA = 0x600, kPointA = 0x604, kColourB = 0x608, kPointB = 0x60C,
+                   kColourC = 0x610, kPointC = 0x614;
 }  // namespace
 
 void LineModel::segment(Gen1Engine& e, uint32_t from, uint32_t to, uint32_t colour) {
@@ -52,6 +53,8 @@ void LineModel::method(Gen1Engine& e, uint32_t handle, uint16_t method, uint32_t
     segment(e, last_, value, v(kColourA));
   } else if (method == kPointB) {
     segment(e, last_, value, v(kColourB));
+  } else if (method == kPointC) {
+    segment(e, last_, value, v(kColourC));
   }
 }
 

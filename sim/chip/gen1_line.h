@@ -5,9 +5,9 @@
 //
 // 0x304 the colour; 0x400 the first point and 0x404 the next, whose write draws the segment
 // between them; each write to a continuation method 0x500 to 0x5FC draws on from the last point
-// to the point written, in the colour of 0x304; 0x600 and 0x608 set the colour of the segment
-// that a write to 0x604, respectively 0x60C, then draws on from the last point. Points have X in
-// the low half.
+// to the point written, in the colour of 0x304; 0x600, 0x608 and 0x610 set the colour of the
+// segment that a write to 0x604, 0x60C, respectively 0x614, then draws on from the last point.
+// Points have X in the low half.
 //
 // The pixels of a segment from (x0, y0) to (x1, y1): its major axis is x when |x1 - x0| is
 // greater than |y1 - y0|, else y. It lights one pixel at every major coordinate from the first

@@ -18,7 +18,8 @@ std::string Args::text(const std::string& name, const std::string& fallback) con
 
 Registry::Registry() {
   for (auto&& list : {protocol_commands(), engine_commands(), offscreen_commands(), blit_commands(),
-                       output_commands(), text_commands(), colour_commands(), stretch_commands()})
+                       output_commands(), text_commands(), colour_commands(), dib_commands(),
+                       stretch_commands()})
     for (auto& c : list) commands_.push_back(c);
   for (auto&& list : {value_kinds()})
     for (auto& k : list) kinds_.push_back(k);

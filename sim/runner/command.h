@@ -116,6 +116,7 @@ std::vector<Command> protocol_commands();
 std::vector<Command> offscreen_commands();
 std::vector<Command> engine_commands();
 std::vector<Command> blit_commands();
+std::vector<Command> dib_commands();
 std::vector<Command> output_commands();
 std::vector<Command> text_commands();
 std::vector<Command> stretch_commands();

@@ -7,6 +7,7 @@
 
 #include "cores/common/records/gdi_headers.h"
 #include "cores/gen1/rop/rop3_definition.h"
+#include "sim/runner/bitmaps.h"
 #include "sim/runner/command.h"
 #include "sim/runner/destinations.h"
 #include "sim/runner/plan.h"

@@ -117,6 +117,14 @@ std::optional<Plan::FontKind> Plan::font(const std::string& name) const {
   return it->second;
 }
 
+void Plan::add_dib(const std::string& name, uint64_t host_bytes) {
+  if (!dibs_.insert(name).second) fail("DIB '" + name + "' exists already");
+  host_bytes_ += host_bytes;
+  if (host_bytes_ > kHostMemoryForScripts)
+    fail("the bitmaps so far need " + mib(host_bytes_) + " of host memory; the host has " +
+         mib(kHostMemoryForScripts));
+}
+
 int64_t Plan::colour(const std::string& param, int64_t value, int bits) const {
   if (is_rgb(value)) return device_colour(uint32_t(value & 0xFFFFFF), bits, core_->generation);
   if (uint64_t(value) > pixel_mask(bits))

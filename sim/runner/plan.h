@@ -74,6 +74,9 @@ class Plan {
   enum class FontKind { Raster, GlyphSet };
   void add_font(const std::string& name, FontKind kind);
   std::optional<FontKind> font(const std::string& name) const;
+  // Device-independent bitmaps loaded from files, with the host memory they take.
+  void add_dib(const std::string& name, uint64_t host_bytes);
+  bool has_dib(const std::string& name) const { return dibs_.count(name) != 0; }
 
   // A colour parameter's value for a surface of `bits` bits per pixel: an rgb(...) value converted
   // (colour.h), a raw value checked against the depth.
@@ -99,6 +102,7 @@ class Plan {
   std::set<std::string> brushes_;
   std::set<std::string> pens_;
   std::map<std::string, FontKind> fonts_;
+  std::set<std::string> dibs_;
   uint64_t host_bytes_ = 0;
 };
 

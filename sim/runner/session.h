@@ -15,6 +15,7 @@
 #include "sim/host/host_fonts.h"
 #include "sim/host/memory_bitmap.h"
 #include "sim/rig.h"
+#include "sim/runner/dib_file.h"
 #include "sim/runner/plan.h"
 
 namespace kz::runner {
@@ -87,6 +88,8 @@ class Session {
   };
   std::map<std::string, Font>& fonts() { return fonts_; }
   std::map<std::string, sim::HostGlyphSet>& glyph_sets() { return glyph_sets_; }
+  // DIBs the script loaded, by name.
+  std::map<std::string, LoadedDib>& dibs() { return dibs_; }
 
   // Lets the chip finish what it was given, so that the pixels are what it drew.
   void settle();
@@ -127,6 +130,7 @@ class Session {
   std::map<std::string, sim::FarPtr16> pens_;
   std::map<std::string, Font> fonts_;
   std::map<std::string, sim::HostGlyphSet> glyph_sets_;
+  std::map<std::string, LoadedDib> dibs_;
 };
 
 // "0x0000002A": how results, addresses and offsets are printed.

@@ -309,6 +309,11 @@ std::vector<ValueKind> value_kinds() {
          if (p.has_brush(s)) return std::nullopt;
          return "no brush '" + s + "' is made before this line";
        }},
+      {"dib", "the name of a DIB loaded by an earlier dib line", nullptr,
+       [](const Plan& p, const std::string& s) -> std::optional<std::string> {
+         if (p.has_dib(s)) return std::nullopt;
+         return "no DIB '" + s + "' is loaded before this line";
+       }},
       {"pen", "the name of a pen made by an earlier pen line", nullptr,
        [](const Plan& p, const std::string& s) -> std::optional<std::string> {
          if (p.has_pen(s)) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "cores/common/host_shared_block.h"
 #include "cores/common/shape/output_state.h"
 #include "tests/gen1/hw_blit_fixture.h"
 #include "tests/gen1/output_fixture.h"
@@ -231,6 +232,29 @@ TEST(Ellipses, PolygonEdgesOverTheTableMakeItStale) {
   p.style = sh::kAltPolygon;
   p.words = {0, 0, 63, 5, 30, 40, 2, 30, 40, 20, 10, 9, 50, 3};
   ASSERT_EQ(b.output(m, p), 1u);
+  b.load(m, RefImage(m.w, m.h, 16));
+  ASSERT_EQ(b.output(m, e), 1u);
+  EXPECT_EQ(b.image(m), first);
+}
+
+// The stretch entries forward their frames from scratch offset 0x1388 and keep the mark's table
+// bits: a tall ellipse's table, which reaches past that offset, is made again all the same.
+TEST(Ellipses, AForwardedFrameOverATallTableIsNotTrusted) {
+  OutputBoard b(16);
+  const Surface m = b.make(Kind::DibTop, 64, 2700, 16);
+  const sim::FarPtr16 brush = b.brush(RefBrush{.flags = 1, .style = 0, .colour = {{0x7FFF}}}).ptr;
+  OutCall e;
+  e.style = sh::kEllipse;
+  e.words = Box(0, 0, 60, 2620);  // b = 1310: the table ends past 0x1388
+  e.brush = brush;
+  e.pen = false;
+  ASSERT_EQ(b.output(m, e), 1u);
+  const RefImage first = b.image(m);
+  // What a stretch call leaves: a BitBlt frame at 0x1388 and the mark 0x80 with bits 0-1 kept.
+  sim::LinearMemory& mem = b.mem();
+  for (uint32_t i = 0; i < 0x30; i += 2) mem.write16(sim::layout::kScratchBuffer + 0x1388 + i, 0x1234);
+  const uint32_t mark = b.rig().host.host_shared() + core::hsb::kScratchUseMark;
+  mem.write8(mark, uint8_t(0x80 | (mem.read8(mark) & 3)));
   b.load(m, RefImage(m.w, m.h, 16));
   ASSERT_EQ(b.output(m, e), 1u);
   EXPECT_EQ(b.image(m), first);

@@ -103,6 +103,16 @@ const BadScript kBadScripts[] = {
     {"glyph_set_of_a_glyph_set", "font f misc-fixed-9x15.fnt\nglyph-set g f\nglyph-set h g\n",
      "line 3: font: 'g' is a glyph set, not a font"},
     {"glyph_cache_of_a_font", "font f misc-fixed-9x15.fnt\nglyph-cache f\n", "line 2: set: 'f' is a font, not a glyph set"},
+    // Device-independent bitmaps.
+    {"dib_not_a_bmp", "dib d " KZ_SOURCE_DIR "/README.md\n", "is not a BMP file"},
+    {"dib_missing_file", "dib d /nonexistent.bmp\n", "line 1: file: no file '/nonexistent.bmp' to read"},
+    {"dib_never_loaded", "set-dibits screen d\n", "line 1: dib: no DIB 'd' is loaded before this line"},
+    {"set_dibits_clip", "dib d " KZ_BMPSUITE_DIR "/g/pal8.bmp\nset-dibits screen d clip=1,2,3\n",
+     "line 2: clip: '1,2,3' is not a rectangle"},
+    {"set_dibits_memory_destination", "dib d " KZ_BMPSUITE_DIR "/g/pal8.bmp\nmemory-bitmap m 8 8\nset-dibits m d\n",
+     "line 3: dest: 'm' is a memory bitmap"},
+    {"pixel_colour_beyond_the_depth", "core gen1/kz8\npixel screen 1 1 colour=0x100\n", "is not a pixel of 8 bits"},
+    {"scan_style_beyond_16_bits", "scan-lr screen 0 0 0 style=0x10000\n", "line 1: style: 0x10000 is out of range"},
 };
 
 void PrintTo(const BadScript& b, std::ostream* os) { *os << b.name; }

@@ -70,7 +70,11 @@ QuarterRun QuarterLine(const ShapeEnv& env, int32_t k) {
 
 int QuarterEllipseTable(ShapeEnv& env, int32_t a, int32_t b) {
   OutputState& st = env.st;
-  if (a == st.quarter_a && b == st.quarter_b && !(env.mark() & use_mark::kTableStale)) return 0;
+  // A table that reaches past 0x1388 shares the scratch buffer with what others write there
+  // (polygon edges, scan runs, the frames the stretch entries forward, which keep the mark's
+  // table bits): it is made anew each time.
+  const bool shared = 8 + 4 * int64_t(b) > int64_t(scratch::kRunBuffer);
+  if (a == st.quarter_a && b == st.quarter_b && !shared && !(env.mark() & use_mark::kTableStale)) return 0;
   if (a < 0 || b < 0 || b > 3200) return -1;
   if (a > 800 || b > 800) {
     const int64_t large = std::max(a, b), small = std::min(a, b);

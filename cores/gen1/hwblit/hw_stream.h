@@ -15,15 +15,16 @@ namespace kz::gen1 {
 inline constexpr uint16_t kDataMethod = 0x400;
 
 // The dwords in bursts of the first size while that many remain, then of the next size, and so
-// on; the burst of k dwords goes to 0x400 to 0x400 + 4(k - 1) after a wait for 4k bytes. The last
-// size repeats until nothing is left (sizes end with 1 unless the count is known to divide).
+// on; the burst of k dwords goes to base to base + 4(k - 1) (the data methods, 0x400 unless the
+// object's data lie elsewhere) after a wait for 4k bytes. The last size repeats until nothing is
+// left (sizes end with 1 unless the count is known to divide).
 inline void SendBursts(Fifo& f, uint8_t subch, const uint32_t* d, size_t n,
-                       std::initializer_list<uint32_t> sizes) {
+                       std::initializer_list<uint32_t> sizes, uint16_t base = kDataMethod) {
   size_t i = 0;
   for (uint32_t s : sizes)
     while (s && n - i >= s) {
       f.wait_for_room(4 * s, subch);
-      for (uint32_t k = 0; k < s; ++k) f.write(subch, uint16_t(kDataMethod + 4 * k), d[i + k]);
+      for (uint32_t k = 0; k < s; ++k) f.write(subch, uint16_t(base + 4 * k), d[i + k]);
       i += s;
     }
 }

@@ -1,0 +1,92 @@
+#include "cores/common/dib/dib_call.h"
+
+#include <algorithm>
+
+#include "cores/common/far_to_flat.h"
+#include "cores/common/records/gdi_headers.h"
+
+namespace kz::core::dib {
+
+namespace de = core::dibengine;
+
+std::optional<DibFrame> ReadDibFrame(sim::Machine& m, const sim::Regs& r) {
+  const uint16_t off = uint16_t(r.frame_pointer);
+  if (!m.desc.readable(r.frame_selector) || !m.desc.covers(r.frame_selector, off, frame::kSize))
+    return std::nullopt;
+  const uint32_t a = m.desc.linear(r.frame_selector, off, frame::kSize, sim::Access::Read);
+  auto far = [&](uint32_t o) { return sim::FarPtr16::from_dword(m.mem.read32(a + o)); };
+  auto s16 = [&](uint32_t o) { return int32_t(int16_t(m.mem.read16(a + o))); };
+  DibFrame f;
+  f.color_info = far(frame::kColorInfo);
+  f.bitmap_info = far(frame::kBitmapInfo);
+  f.bits = far(frame::kBits);
+  f.clip_rect = far(frame::kClipRect);
+  f.pdevice = far(frame::kPDevice);
+  f.num_scans = s16(frame::kNumScans);
+  f.start_scan = s16(frame::kStartScan);
+  f.dest_y = s16(frame::kDestY);
+  f.dest_x = s16(frame::kDestX);
+  return f;
+}
+
+std::optional<ClipRect> ReadClipRect(sim::Machine& m, sim::FarPtr16 p) {
+  if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, 8)) return std::nullopt;
+  const uint32_t a = m.desc.linear(p, 8, sim::Access::Read);
+  auto s16 = [&](uint32_t o) { return int32_t(int16_t(m.mem.read16(a + o))); };
+  return ClipRect{s16(0), s16(2), s16(4), s16(6)};
+}
+
+std::optional<DibDest> ReadDibDest(sim::Machine& m, sim::FarPtr16 p, uint32_t vram_tag) {
+  if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, de::kDeltaScan))
+    return std::nullopt;
+  const uint32_t h = m.desc.linear(p, de::kDeltaScan, sim::Access::Read);
+  DibDest d;
+  d.tagged = vram_tag && m.mem.read32(h + de::kReserved1) == vram_tag;
+  if (!d.tagged) return d;
+  if (!m.desc.covers(p.sel, p.off, de::kSize)) return std::nullopt;
+  d.width = int16_t(m.mem.read16(h + de::kWidth));
+  d.height = int16_t(m.mem.read16(h + de::kHeight));
+  d.pitch = m.mem.read32(h + de::kDeltaScan);
+  d.offset = m.mem.read32(h + de::kDriverReserved);
+  return d;
+}
+
+std::optional<DibLines> LocateLines(CoreGlue& glue, sim::Regs& r, sim::FarPtr16 bits,
+                                    uint32_t stride, int32_t lo, int32_t hi, uint32_t bytes) {
+  sim::Machine& m = glue.machine();
+  if (lo < 0 || hi < lo) return std::nullopt;
+  const uint64_t first = uint64_t(bits.off) + uint64_t(lo) * stride;
+  const uint64_t end = uint64_t(bits.off) + uint64_t(hi) * stride + bytes;
+  if (end > 0xFFFFFFFFull) return std::nullopt;
+  DibLines l;
+  l.stride = stride;
+  if (m.desc.readable(bits.sel) && m.desc.covers(bits.sel, uint32_t(first), uint32_t(end - first))) {
+    l.base = m.desc.lookup(bits.sel)->base + bits.off;
+    return l;
+  }
+  if (!m.desc.readable(bits.sel)) return std::nullopt;
+  const sim::FarPtr32 flat = FarToFlat(glue, r, bits.off, bits.sel);
+  const uint64_t a = uint64_t(flat.off) + (first - bits.off);
+  if (a + (end - first) > 0xFFFFFFFFull || !m.mem.is_ram(uint32_t(a), end - first)) return std::nullopt;
+  l.base = flat.off;
+  l.flat = true;
+  return l;
+}
+
+std::span<const uint8_t> LocateStream(CoreGlue& glue, sim::Regs& r, sim::FarPtr16 bits,
+                                      uint32_t size) {
+  sim::Machine& m = glue.machine();
+  if (bits.is_null() || !m.desc.readable(bits.sel) || size == 0) return {};
+  uint32_t a = 0;
+  if (m.desc.covers(bits.sel, bits.off, size)) {
+    a = m.desc.lookup(bits.sel)->base + bits.off;
+  } else {
+    a = FarToFlat(glue, r, bits.off, bits.sel).off;
+  }
+  const sim::Region* region = m.mem.find(a, 1);
+  if (!region || !region->ram) return {};
+  const uint32_t n = uint32_t(std::min<uint64_t>(size, uint64_t(region->base) + region->size - a));
+  return m.mem.span(a, n);
+}
+
+}  // namespace kz::core::dib

@@ -1,0 +1,71 @@
+// What a SetDIBitsToDevice entry reads before it draws, the same in both generations: its
+// HostFrame, the clip rectangle, the destination (the screen, or a device bitmap in video memory
+// told by VramTag), and where the DIB's lines or its encoded stream lie in memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "cores/common/dib/dib_band.h"
+#include "cores/common/entry_glue.h"
+#include "sim/machine/far_ptr.h"
+#include "sim/machine/machine.h"
+
+namespace kz::core::dib {
+
+// SetDIBitsToDevice HostFrame: offsets from the frame pointer.
+namespace frame {
+inline constexpr uint32_t kColorInfo = 0x06;   // 16:16
+inline constexpr uint32_t kBitmapInfo = 0x0A;  // 16:16
+inline constexpr uint32_t kBits = 0x0E;        // 16:16
+inline constexpr uint32_t kDrawMode = 0x12;    // 16:16, not read
+inline constexpr uint32_t kClipRect = 0x16;    // 16:16, null: no clip
+inline constexpr uint32_t kNumScans = 0x1A;    // signed 16
+inline constexpr uint32_t kStartScan = 0x1C;   // signed 16
+inline constexpr uint32_t kDestY = 0x1E;       // signed 16
+inline constexpr uint32_t kDestX = 0x20;       // signed 16
+inline constexpr uint32_t kPDevice = 0x22;     // 16:16
+inline constexpr uint32_t kSize = 0x26;
+}  // namespace frame
+
+struct DibFrame {
+  sim::FarPtr16 color_info, bitmap_info, bits, clip_rect, pdevice;
+  int32_t num_scans = 0, start_scan = 0, dest_y = 0, dest_x = 0;
+};
+// Null when the frame is not readable where the registers place it.
+std::optional<DibFrame> ReadDibFrame(sim::Machine& m, const sim::Regs& r);
+
+// The RECT (left, top, right, bottom as signed 16-bit words). Null when the pointer is null or
+// the rectangle cannot be read (then the transfer has no clip).
+std::optional<ClipRect> ReadClipRect(sim::Machine& m, sim::FarPtr16 p);
+
+// The destination. Null when the header is null or cannot be read.
+struct DibDest {
+  bool tagged = false;   // a device bitmap in video memory
+  uint32_t pitch = 0;    // its deDeltaScan
+  uint32_t offset = 0;   // its deDriverReserved: where its bits lie in video memory
+  int32_t width = 0, height = 0;  // its deWidth and deHeight
+};
+std::optional<DibDest> ReadDibDest(sim::Machine& m, sim::FarPtr16 p, uint32_t vram_tag);
+
+// Buffer lines of an uncompressed DIB: line j at base + j * stride.
+struct DibLines {
+  uint32_t base = 0;
+  uint32_t stride = 0;
+  bool flat = false;  // reached through FarToFlat
+  uint32_t line(int32_t j) const { return base + uint32_t(j) * stride; }
+};
+// The buffer lines lo to hi (lo <= hi), of which `bytes` each are read: through lpBits's
+// selector when it covers them all; else through the flat address FarToFlat gives, when those
+// lines lie in the memory block that holds the flat address. Null when neither.
+std::optional<DibLines> LocateLines(CoreGlue& glue, sim::Regs& r, sim::FarPtr16 bits,
+                                    uint32_t stride, int32_t lo, int32_t hi, uint32_t bytes);
+
+// An encoded stream of `size` bytes (biSizeImage) at lpBits: through its selector when that
+// covers it, else through FarToFlat; either way cut to the memory the stream's address lies in.
+// Empty when nothing of it can be read.
+std::span<const uint8_t> LocateStream(CoreGlue& glue, sim::Regs& r, sim::FarPtr16 bits,
+                                      uint32_t size);
+
+}  // namespace kz::core::dib
