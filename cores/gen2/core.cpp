@@ -3,7 +3,9 @@
 #include <string>
 
 #include "cores/gen2/engine_setup.h"
+#include "cores/gen2/hw_bitblt.h"
 #include "cores/gen2/offscreen_gen2.h"
+#include "cores/gen2/palette.h"
 
 namespace kz::gen2 {
 
@@ -22,6 +24,9 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
   glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
   install_raw_blocks(*this);
+  drawing_slot(3, [this](sim::Regs& r) { return HwSetPalette(*this, r); });
+  drawing_slot(8, [this](sim::Regs& r) { return HwBitBlt(*this, r); });
+  drawing_slot(21, [this](sim::Regs& r) { return GammaRamp(*this, r); });
 }
 
 template <int Bits>

@@ -37,9 +37,7 @@ void offscreen_reset_clip(sim::Machine& m, uint32_t hw_info) {
 
 void offscreen_wait_chip(sim::Machine& m, uint32_t hw_info) {
   if (!m.mem.read32(hw_info + hwinfo::kNotifiers)) return;
-  Ring ring(m, hw_info);
-  ring.wait_for_room(4);
-  ring.notify_and_wait(0, 0, [&] { ring.append(0, ring::kNoOperation, 0); });
+  Ring(m, hw_info).drain();
 }
 
 uint32_t OffscreenAllocForHost(core::OffscreenManager& o, const core::RecordView& hw, uint32_t size) {

@@ -151,6 +151,13 @@ class Ring final : public RingWriter {
     wait_idle(k);
   }
 
+  // NotifyAndWait on record 0 with a no-operation: returns once the chip has finished every
+  // command written before.
+  void drain() {
+    wait_for_room(4);
+    notify_and_wait(0, 0, [this] { append(0, ring::kNoOperation, 0); });
+  }
+
   int32_t free_count() const { return f_; }
   // Stores the write position and free count into the host's variables, when they changed.
   void store();

@@ -1,12 +1,12 @@
-#include "cores/gen1/blit/mem_surface.h"
+#include "cores/common/mem_surface.h"
 
 #include "cores/common/host_access.h"
 #include "cores/common/records/gdi_headers.h"
 
-namespace kz::gen1 {
+namespace kz::core {
 
-namespace de = core::dibengine;
-namespace bm = core::gdi_bitmap;
+namespace de = dibengine;
+namespace bm = gdi_bitmap;
 
 uint32_t HugeScanLocate(sim::FarPtr32& bits, uint32_t y, uint32_t lines_per_segment) {
   const uint32_t L = lines_per_segment;
@@ -37,7 +37,7 @@ int32_t MemSurface::lines_before_segment_end(int32_t y, int32_t lines) const {
 }
 
 std::optional<HeaderInfo> ReadHeaderInfo(sim::Machine& m, sim::FarPtr16 header) {
-  const std::optional<uint32_t> at = core::Reach(m, header, bm::kSize, sim::Access::Read);
+  const std::optional<uint32_t> at = Reach(m, header, bm::kSize, sim::Access::Read);
   if (!at) return std::nullopt;
   const uint32_t h = *at;
   HeaderInfo info;
@@ -46,7 +46,7 @@ std::optional<HeaderInfo> ReadHeaderInfo(sim::Machine& m, sim::FarPtr16 header) 
   info.width = int16_t(m.mem.read16(h + bm::kWidth));
   info.height = int16_t(m.mem.read16(h + bm::kHeight));
   if (info.dib_engine()) {
-    if (!core::Reach(m, header, de::kSize, sim::Access::Read)) return std::nullopt;
+    if (!Reach(m, header, de::kSize, sim::Access::Read)) return std::nullopt;
     info.reserved1 = m.mem.read32(h + de::kReserved1);
   }
   return info;
@@ -114,7 +114,7 @@ std::optional<MemSurface> ReadMemSurface(sim::Machine& m, sim::FarPtr16 header, 
   if (!m.desc.readable(s.selector) || (writable && !m.desc.writable(s.selector)))
     return std::nullopt;
   // The bits must lie in host memory, not merely within the selector's limit.
-  if (extent && !core::Reach(m, s.selector, uint32_t(first), uint32_t(extent), sim::Access::Read))
+  if (extent && !Reach(m, s.selector, uint32_t(first), uint32_t(extent), sim::Access::Read))
     return std::nullopt;
   const sim::Descriptor* d = m.desc.lookup(s.selector);
   if (!d) return std::nullopt;
@@ -122,4 +122,4 @@ std::optional<MemSurface> ReadMemSurface(sim::Machine& m, sim::FarPtr16 header, 
   return s;
 }
 
-}  // namespace kz::gen1
+}  // namespace kz::core
