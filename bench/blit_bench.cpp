@@ -1,19 +1,38 @@
-// Benchmarks of the first generation's processor BitBlt entries on 1024 x 768 memory bitmaps at
-// 16, 32 and 8 bits per pixel, each called as the host calls it (through row 46). The 8-bit build
-// reads sources only from video memory: its source operations read a 1024 x 768 screen back
-// through the chip's memory-to-memory copy (the chip model executing). Every result also
-// carries the time of memcpy over the same bytes and, where the operation exists there, of
-// pixman_blt or pixman_fill, as ratios: x_memcpy = this / memcpy, x_pixman = this / pixman.
+// Benchmarks of the first generation's processor BitBlt entries (slots 8 to 11) at 16 and 32 bits
+// per pixel, each called as the host calls it (through row 46), on memory bitmaps of the size of
+// the case (the simulated host's memory is raised to hold 4096 x 2160). The 8-bit build reads
+// sources only from video memory: its cases (at 1024 x 768) read a 1024 x 768 screen back through
+// the chip's memory-to-memory copy (the chip model executing).
+//
+// Each case runs in rounds interleaved with its anchors, and every figure is a median over the
+// rounds (bench/interleave.h): x_memcpy = this / memcpy over the same bytes, x_rows = this / memcpy
+// row by row at the bitmaps' pitch, x_pixman = this / pixman (pixman_blt, pixman_fill, or a solid
+// composited through an a1 mask for the transparent modes; counted only when pixman answers
+// that it did the operation).
+//
+// Besides the cases:
+// - PerCall/N: the host's round trip (a declined slot, 41), an 8 x 8 SRCCOPY, its own share (the
+//   call less the round trip) beside pixman_blt's 8 x 8, and the cost of one more row (8 x 64
+//   less 8 x 8, over 56 rows) beside pixman's;
+// - AllCodes/N: slot 11 under every ROP3 code at 1024 x 768 with a colour source and brush: the
+//   median ratio to memcpy, the worst five codes and how many lie above 3x, also printed as a
+//   table after the run.
+//
+// `--rounds=N` (before Google Benchmark's own options) sets the rounds (default 9).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "cores/gen1/core.h"
 #include "sim/host/memory_bitmap.h"
 #include "sim/rig.h"
@@ -21,39 +40,63 @@
 namespace {
 
 using namespace kz;
-using Clock = std::chrono::steady_clock;
+using bench::Fn;
+using bench::Rounds;
 
-constexpr int kW = 1024, kH = 768;
+int g_rounds = 9;
+
+struct Size {
+  int w, h;
+};
+constexpr Size kSizes[] = {{8, 8}, {64, 64}, {512, 512}, {1024, 768}, {4096, 2160}};
+constexpr Size kScreen = {1024, 768};
+
+// The colours the cases draw with, at either depth: the transparent modes' background is the
+// hatched brush's 0 bits' colour, and one source pixel in three is it.
+constexpr uint32_t kBackground = 0x7C00, kForeground = 0x03E0;
+
+enum class Mode { Opaque, Transparent, TransparentBlt };
+
+// The bitmaps of one size: destination, colour source, 1-bit source, and the native buffers of
+// the anchors (contiguous, and laid out at the bitmaps' pitch).
+struct Bitmaps {
+  sim::MemoryBitmap dst, src, mono;
+  std::vector<uint8_t> from, to;          // w * h pixels each
+  std::vector<uint32_t> rows_from, rows_to;  // at the pitch
+  std::vector<uint32_t> mask;             // an a1 mask of w x h
+  pixman_image_t* p_dst = nullptr;
+  pixman_image_t* p_mask = nullptr;
+  pixman_image_t* p_solid = nullptr;
+  ~Bitmaps() {
+    for (pixman_image_t* i : {p_dst, p_mask, p_solid})
+      if (i) pixman_image_unref(i);
+  }
+};
 
 struct Board {
   explicit Board(int bits)
-      : bits(bits), rig(sim::HostConfig{.width = uint16_t(bits == 8 ? kW : 64), .height = uint16_t(bits == 8 ? kH : 48),
-                                        .bpp = uint8_t(bits)}) {
+      : bits(bits),
+        rig(sim::HostConfig{.width = uint16_t(bits == 8 ? kScreen.w : 64),
+                            .height = uint16_t(bits == 8 ? kScreen.h : 48),
+                            .bpp = uint8_t(bits),
+                            .heap_budget = 0x30000000}) {
     if (bits == 16) rig.load<gen1::Core<16>>();
     else if (bits == 32) rig.load<gen1::Core<32>>();
     else rig.load<gen1::Core<8>>();
     rig.host.setup();
-    auto make = [&](int bpp) {
-      return sim::make_memory_bitmap(rig.host, kW, kH, bpp, sim::MemoryLayout::DibTopDown);
-    };
-    dst = make(bits);
-    src = make(bits);
-    mono = make(1);
-    for (uint32_t i = 0; i < src.width_bytes * kH; ++i) {
-      rig.m.mem.write8(src.bits_lin + i, uint8_t(i * 7 + 3));
-      rig.m.mem.write8(dst.bits_lin + i, uint8_t(i * 13 + 1));
+    rig.fifo.log().enabled = false;
+    if (bits == 8) {
+      uint8_t* screen = rig.m.mem.ptr(rig.host.vram_base(), uint32_t(kScreen.w * kScreen.h));
+      for (uint32_t i = 0; i < uint32_t(kScreen.w * kScreen.h); ++i) screen[i] = uint8_t(i * 11 + 5);
     }
-    for (uint32_t i = 0; i < mono.width_bytes * kH; ++i) rig.m.mem.write8(mono.bits_lin + i, uint8_t(i * 5));
-    if (bits == 8)
-      for (uint32_t i = 0; i < uint32_t(kW) * kH; ++i) rig.m.mem.write8(rig.host.vram_base() + i, uint8_t(i * 11 + 5));
     sim::BrushFields solid;
     solid.flags = 1;
     solid.colour[0][0] = 0x1234;
     brushes["solid"] = sim::make_brush(rig.host, solid, bits);
     sim::BrushFields hatch;
     hatch.style = 2;
-    hatch.fg = 0x03E0;
-    hatch.bg = 0x7C00;
+    hatch.fg = kForeground;
+    hatch.bg = kBackground;
     for (int r = 0; r < 8; ++r) hatch.mask_rows[r] = uint8_t(0x81 >> (r & 3));
     brushes["mono"] = sim::make_brush(rig.host, hatch, bits);
     sim::BrushFields colour;
@@ -61,16 +104,61 @@ struct Board {
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c) colour.colour[r][c] = uint32_t(r * 0x421 + c * 0x1111);
     brushes["colour"] = sim::make_brush(rig.host, colour, bits);
-    dm = sim::make_drawmode(rig.host, 2, 0x7FFF, 0);
+    modes[Mode::Opaque] = sim::make_drawmode(rig.host, 2, kBackground, 0);
+    modes[Mode::Transparent] = sim::make_drawmode(rig.host, 1, kBackground, 0);
+    modes[Mode::TransparentBlt] = sim::make_drawmode(rig.host, 2 | 4, kBackground, 0);
   }
-  uint32_t bytes() const { return uint32_t(kW) * uint32_t(kH) * uint32_t(bits) / 8; }
-  uint8_t* ptr(const sim::MemoryBitmap& b) { return rig.m.mem.ptr(b.bits_lin, b.width_bytes * kH); }
+  size_t pixel_bytes() const { return size_t(bits / 8); }
+  uint8_t* ptr(const sim::MemoryBitmap& b) {
+    return rig.m.mem.ptr(b.bits_lin, b.width_bytes * uint32_t(b.h));
+  }
+
+  Bitmaps& at(Size s) {
+    std::unique_ptr<Bitmaps>& p = bitmaps[{s.w, s.h}];
+    if (p) return *p;
+    p = std::make_unique<Bitmaps>();
+    Bitmaps& b = *p;
+    auto make = [&](int bpp) {
+      const sim::MemoryBitmap m = sim::make_memory_bitmap(rig.host, s.w, s.h, bpp, sim::MemoryLayout::DibTopDown);
+      if (!m.header) std::abort();
+      return m;
+    };
+    b.dst = make(bits);
+    b.src = make(bits);
+    b.mono = make(1);
+    std::mt19937 rng(uint32_t(s.w * 31 + s.h));
+    const size_t row = b.src.width_bytes;
+    uint8_t* src = ptr(b.src);
+    uint8_t* dst = ptr(b.dst);
+    for (int y = 0; y < s.h; ++y)
+      for (int x = 0; x < s.w; ++x) {
+        const uint32_t v = ((x >> 3) + y) % 3 == 0 ? kBackground : rng();
+        std::memcpy(src + size_t(y) * row + size_t(x) * pixel_bytes(), &v, pixel_bytes());
+      }
+    for (size_t i = 0; i < row * size_t(s.h); ++i) dst[i] = uint8_t(rng());
+    uint8_t* mono = ptr(b.mono);
+    for (size_t i = 0; i < b.mono.width_bytes * size_t(s.h); ++i) mono[i] = uint8_t(rng());
+    const size_t bytes = size_t(s.w) * size_t(s.h) * pixel_bytes();
+    b.from.assign(bytes, 1);
+    b.to.assign(bytes, 2);
+    b.rows_from.assign(row * size_t(s.h) / 4, 3);
+    b.rows_to.assign(row * size_t(s.h) / 4, 4);
+    const int mask_stride = (s.w + 31) / 32;
+    b.mask.assign(size_t(mask_stride) * size_t(s.h), 0);
+    for (uint32_t& w : b.mask) w = rng();
+    b.p_dst = pixman_image_create_bits(bits == 8 ? PIXMAN_r3g3b2 : bits == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, s.w, s.h,
+                                       b.rows_to.data(), int(row));
+    b.p_mask = pixman_image_create_bits(PIXMAN_a1, s.w, s.h, b.mask.data(), mask_stride * 4);
+    const pixman_color_t c = {0x1000, 0x8000, 0xF000, 0xFFFF};
+    b.p_solid = pixman_image_create_solid_fill(&c);
+    return b;
+  }
 
   int bits;
   sim::Rig rig;
-  sim::MemoryBitmap dst, src, mono;
   std::map<std::string, sim::FarPtr16> brushes;
-  sim::FarPtr16 dm;
+  std::map<Mode, sim::FarPtr16> modes;
+  std::map<std::pair<int, int>, std::unique_ptr<Bitmaps>> bitmaps;
 };
 
 Board& BoardOf(int bits) {
@@ -80,21 +168,8 @@ Board& BoardOf(int bits) {
   return *b;
 }
 
-// Seconds per run of f, over enough runs to take about 50 ms.
-double SecondsPerRun(const std::function<void()>& f) {
-  f();
-  int n = 1;
-  for (;;) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) f();
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (s > 0.05) return s / n;
-    n *= 2;
-  }
-}
-
 enum class Src { None, Colour, Mono, Self, Screen };
-enum class Base { Memcpy, Blt, Fill };
+enum class Anchor { None, Blt, Fill, Composite };
 
 struct Spec {
   std::string name;
@@ -102,56 +177,181 @@ struct Spec {
   uint8_t rop;
   Src src = Src::None;
   std::string brush = "";
-  int w = kW, h = kH;
-  Base pixman = Base::Memcpy;  // Memcpy: no pixman equivalent
+  Mode mode = Mode::Opaque;
+  Anchor pixman = Anchor::None;
+  bool all_sizes = false;
 };
 
-void Run(benchmark::State& st, int bits, const Spec& s) {
-  Board& b = BoardOf(bits);
-  const sim::FarPtr16 src = s.src == Src::Colour ? sim::FarPtr16::from_dword(b.src.header)
-                            : s.src == Src::Mono ? sim::FarPtr16::from_dword(b.mono.header)
-                            : s.src == Src::Self ? sim::FarPtr16::from_dword(b.dst.header)
-                            : s.src == Src::Screen ? b.rig.host.screen_header()
-                                                 : sim::FarPtr16{};
-  const int off = s.src == Src::Self ? 1 : 0;  // an overlapping copy one pixel right and down
+// The host's call of a slot on a w x h rectangle from the origin of the bitmaps of `size`.
+struct Call {
+  Board& b;
+  int slot;
   sim::FrameArgs f;
-  f.d(b.dst.header).sw(int16_t(off)).sw(int16_t(off)).ptr(src).sw(0).sw(0)
-      .sw(int16_t(s.w - off)).sw(int16_t(s.h - off)).d(uint32_t(s.rop) << 16)
-      .ptr(s.brush.empty() ? sim::FarPtr16{} : b.brushes[s.brush]).ptr(b.dm);
   uint32_t result = 0;
-  const auto t0 = Clock::now();
-  for (auto _ : st) result = b.rig.host.call(s.slot, f);
-  const double per = std::chrono::duration<double>(Clock::now() - t0).count() / double(st.iterations());
-  if (result != 1) st.SkipWithError("the entry did not draw");
+  uint32_t operator()() { return result = b.rig.host.call(slot, f); }
+};
 
-  const size_t bytes = size_t(s.w) * size_t(s.h) * size_t(bits / 8);
-  std::vector<uint8_t> from(bytes, 1), to(bytes);
-  st.counters["x_memcpy"] = per / SecondsPerRun([&] {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-  });
-  uint32_t* d = reinterpret_cast<uint32_t*>(b.ptr(b.dst));
-  uint32_t* sp = reinterpret_cast<uint32_t*>(b.ptr(b.src));
-  const int stride = int(b.dst.width_bytes / 4);
-  // pixman_blt between memory bitmaps, where pixman has a path for the depth (it answers false
-  // where it has none, as at 8 bits).
-  if (s.pixman == Base::Blt && pixman_blt(sp, d, stride, stride, bits, bits, 0, 0, 0, 0, s.w, s.h))
-    st.counters["x_pixman"] = per / SecondsPerRun([&] {
-      pixman_blt(sp, d, stride, stride, bits, bits, 0, 0, 0, 0, s.w, s.h);
-    });
-  if (s.pixman == Base::Fill)
-    st.counters["x_pixman"] = per / SecondsPerRun([&] {
-      pixman_fill(d, stride, bits, 0, 0, s.w, s.h, 0x12341234);
-    });
-  st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(bytes));
+Call MakeCall(Board& b, Bitmaps& m, int slot, uint8_t rop, Src src, const std::string& brush,
+              Mode mode, int w, int h) {
+  const sim::FarPtr16 s = src == Src::Colour ? sim::FarPtr16::from_dword(m.src.header)
+                          : src == Src::Mono ? sim::FarPtr16::from_dword(m.mono.header)
+                          : src == Src::Self ? sim::FarPtr16::from_dword(m.dst.header)
+                          : src == Src::Screen ? b.rig.host.screen_header()
+                                               : sim::FarPtr16{};
+  const int off = src == Src::Self ? 1 : 0;  // an overlapping copy one pixel right and down
+  Call c{b, slot, {}};
+  c.f.d(m.dst.header).sw(int16_t(off)).sw(int16_t(off)).ptr(s).sw(0).sw(0)
+      .sw(int16_t(w - off)).sw(int16_t(h - off)).d(uint32_t(rop) << 16)
+      .ptr(brush.empty() ? sim::FarPtr16{} : b.brushes[brush]).ptr(b.modes[mode]);
+  return c;
+}
+
+// pixman's version of a case, when pixman has it and does it at this depth.
+std::optional<Fn> PixmanOf(Anchor a, Board& b, Bitmaps& m, int w, int h) {
+  const int stride = int(m.dst.width_bytes / 4);
+  uint32_t* d = m.rows_to.data();
+  uint32_t* s = m.rows_from.data();
+  const int bits = b.bits;
+  switch (a) {
+    case Anchor::None: return std::nullopt;
+    case Anchor::Blt:
+      if (!pixman_blt(s, d, stride, stride, bits, bits, 0, 0, 0, 0, w, h)) return std::nullopt;
+      return Fn([=] { pixman_blt(s, d, stride, stride, bits, bits, 0, 0, 0, 0, w, h); });
+    case Anchor::Fill:
+      if (!pixman_fill(d, stride, bits, 0, 0, w, h, 0x12341234)) return std::nullopt;
+      return Fn([=] { pixman_fill(d, stride, bits, 0, 0, w, h, 0x12341234); });
+    case Anchor::Composite: {
+      pixman_image_t *src = m.p_solid, *mask = m.p_mask, *dst = m.p_dst;
+      return Fn([=] {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, w, h);
+      });
+    }
+  }
+  return std::nullopt;
+}
+
+Fn Memcpy(Bitmaps& m, size_t bytes) {
+  return [&m, bytes] {
+    std::memcpy(m.to.data(), m.from.data(), bytes);
+    benchmark::DoNotOptimize(m.to.data());
+  };
+}
+
+Fn MemcpyRows(Bitmaps& m, size_t row_bytes, int h) {
+  return [&m, row_bytes, h] {
+    const size_t pitch = m.dst.width_bytes;
+    auto* to = reinterpret_cast<uint8_t*>(m.rows_to.data());
+    auto* from = reinterpret_cast<const uint8_t*>(m.rows_from.data());
+    for (int y = 0; y < h; ++y) std::memcpy(to + size_t(y) * pitch, from + size_t(y) * pitch, row_bytes);
+    benchmark::DoNotOptimize(to);
+  };
+}
+
+void RunCase(benchmark::State& st, int bits, const Spec& s, Size size) {
+  Board& b = BoardOf(bits);
+  Bitmaps& m = b.at(size);
+  Call call = MakeCall(b, m, s.slot, s.rop, s.src, s.brush, s.mode, size.w, size.h);
+  if (call() != 1) return st.SkipWithError("the entry did not draw");
+  const size_t row = size_t(size.w) * b.pixel_bytes();
+  std::vector<Fn> fns = {[&call] { call(); }, Memcpy(m, row * size_t(size.h)), MemcpyRows(m, row, size.h)};
+  const std::optional<Fn> pixman = PixmanOf(s.pixman, b, m, size.w, size.h);
+  if (pixman) fns.push_back(*pixman);
+  Rounds r(fns);
+  for (auto _ : st) st.SetIterationTime(r.round());
+  if (call.result != 1) return st.SkipWithError("the entry did not draw");
+  st.counters["us"] = r.time(0) * 1e6;
+  st.counters["x_memcpy"] = r.ratio(0, 1);
+  st.counters["x_rows"] = r.ratio(0, 2);
+  if (pixman) st.counters["x_pixman"] = r.ratio(0, 3);
+  else if (s.pixman != Anchor::None) st.SetLabel("pixman does not do this at this depth");
+}
+
+// PerCall/N: see the head of this file.
+void RunPerCall(benchmark::State& st, int bits) {
+  Board& b = BoardOf(bits);
+  Bitmaps& m = b.at({64, 64});
+  Call declined = MakeCall(b, m, 41, 0xCC, Src::Colour, "", Mode::Opaque, 8, 8);
+  Call c8 = MakeCall(b, m, 9, 0xCC, Src::Colour, "", Mode::Opaque, 8, 8);
+  Call c64 = MakeCall(b, m, 9, 0xCC, Src::Colour, "", Mode::Opaque, 8, 64);
+  if (declined() != 0xFFFFFFFF || c8() != 1 || c64() != 1) return st.SkipWithError("unexpected result");
+  const std::optional<Fn> p8 = PixmanOf(Anchor::Blt, b, m, 8, 8);
+  const std::optional<Fn> p64 = PixmanOf(Anchor::Blt, b, m, 8, 64);
+  if (!p8 || !p64) return st.SkipWithError("pixman_blt does not copy at this depth");
+  Rounds r({[&] { c8(); }, [&] { declined(); }, [&] { c64(); }, *p8, *p64});
+  for (auto _ : st) st.SetIterationTime(r.round());
+  using V = const std::vector<double>&;
+  st.counters["call_us"] = r.time(0) * 1e6;
+  st.counters["round_trip_us"] = r.time(1) * 1e6;
+  st.counters["own_us"] = r.of([](V t) { return t[0] - t[1]; }) * 1e6;
+  st.counters["pixman_us"] = r.time(3) * 1e6;
+  st.counters["own_x_pixman"] = r.of([](V t) { return (t[0] - t[1]) / t[3]; });
+  st.counters["row_ns"] = r.of([](V t) { return (t[2] - t[0]) / 56; }) * 1e9;
+  st.counters["pixman_row_ns"] = r.of([](V t) { return (t[4] - t[3]) / 56; }) * 1e9;
+  st.counters["row_x_pixman"] = r.of([](V t) { return (t[2] - t[0]) / (t[4] - t[3]); });
+}
+
+// The summary of AllCodes/N, printed after the run.
+struct CodeSummary {
+  int bits;
+  double median;
+  int over_3x;
+  std::vector<std::pair<double, int>> worst;
+};
+std::vector<CodeSummary> g_summaries;
+
+void RunAllCodes(benchmark::State& st, int bits) {
+  Board& b = BoardOf(bits);
+  Bitmaps& m = b.at(kScreen);
+  const size_t bytes = size_t(kScreen.w) * size_t(kScreen.h) * b.pixel_bytes();
+  std::vector<std::pair<double, int>> ratios;
+  double total = 0;
+  for (auto _ : st) {
+    ratios.clear();
+    total = 0;
+    for (int code = 0; code < 256; ++code) {
+      Call call = MakeCall(b, m, 11, uint8_t(code), Src::Colour, "colour", Mode::Opaque, kScreen.w, kScreen.h);
+      if (call() != 1) return st.SkipWithError("the entry did not draw");
+      Rounds r({[&call] { call(); }, Memcpy(m, bytes)});
+      r.run(g_rounds);
+      ratios.push_back({r.ratio(0, 1), code});
+      total += r.time(0);
+    }
+    st.SetIterationTime(total);
+  }
+  std::vector<double> only;
+  for (const auto& [ratio, code] : ratios) only.push_back(ratio);
+  std::sort(ratios.rbegin(), ratios.rend());
+  CodeSummary s{bits, bench::Median(only), 0, {ratios.begin(), ratios.begin() + 5}};
+  for (const auto& [ratio, code] : ratios) s.over_3x += ratio > 3;
+  st.counters["median_x_memcpy"] = s.median;
+  st.counters["worst_x_memcpy"] = ratios.front().first;
+  st.counters["codes_over_3x"] = s.over_3x;
+  g_summaries.push_back(s);
+}
+
+void PrintSummaries() {
+  if (g_summaries.empty()) return;
+  std::printf("\nAll 256 ROP3 codes, slot 11 at %dx%d, time / memcpy of the same bytes (median of %d rounds):\n",
+              kScreen.w, kScreen.h, g_rounds);
+  std::printf("| bits | median | worst five | codes over 3x |\n|---|---|---|---|\n");
+  for (const CodeSummary& s : g_summaries) {
+    std::string worst;
+    for (const auto& [ratio, code] : s.worst) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%s0x%02X %.2f", worst.empty() ? "" : ", ", code, ratio);
+      worst += buf;
+    }
+    std::printf("| %d | %.2f | %s | %d |\n", s.bits, s.median, worst.c_str(), s.over_3x);
+  }
 }
 
 const std::vector<Spec> kSpecs = {
-    {"SRCCOPY", 9, 0xCC, Src::Colour, "", kW, kH, Base::Blt},
+    {"SRCCOPY", 9, 0xCC, Src::Colour, "", Mode::Opaque, Anchor::Blt, true},
+    {"PATCOPY/solid", 10, 0xF0, Src::None, "solid", Mode::Opaque, Anchor::Fill, true},
+    {"BLACKNESS", 8, 0x00, Src::None, "", Mode::Opaque, Anchor::Fill, true},
     {"SRCPAINT", 9, 0xEE, Src::Colour},
     {"SRCAND", 9, 0x88, Src::Colour},
     {"SRCINVERT", 9, 0x66, Src::Colour},
-    {"PATCOPY/solid", 10, 0xF0, Src::None, "solid", kW, kH, Base::Fill},
     {"PATCOPY/mono", 10, 0xF0, Src::None, "mono"},
     {"PATCOPY/colour", 10, 0xF0, Src::None, "colour"},
     {"PATINVERT/solid", 10, 0x5A, Src::None, "solid"},
@@ -159,42 +359,70 @@ const std::vector<Spec> kSpecs = {
     {"0xB8/colour", 11, 0xB8, Src::Colour, "colour"},
     {"0xB8/mono", 11, 0xB8, Src::Colour, "mono"},
     {"0x8E/colour", 11, 0x8E, Src::Colour, "colour"},
-    {"BLACKNESS", 8, 0x00, Src::None, "", kW, kH, Base::Fill},
     {"SRCCOPY/1-bit", 9, 0xCC, Src::Mono},
     {"SRCCOPY/overlap", 9, 0xCC, Src::Self},
-    {"SRCCOPY/8x8", 9, 0xCC, Src::Colour, "", 8, 8, Base::Blt},
-    {"SRCCOPY/32x32", 9, 0xCC, Src::Colour, "", 32, 32, Base::Blt},
-    {"PATCOPY/colour/8x8", 10, 0xF0, Src::None, "colour", 8, 8},
-    {"0xB8/mono/32x32", 11, 0xB8, Src::Colour, "mono", 32, 32},
+    // The transparent modes: a monochrome brush under TRANSPARENT, the transparent-blit flag,
+    // a 1-bit source under the flag.
+    {"PATCOPY/mono/transparent", 10, 0xF0, Src::None, "mono", Mode::Transparent, Anchor::Composite},
+    {"PATINVERT/mono/transparent", 10, 0x5A, Src::None, "mono", Mode::Transparent, Anchor::Composite},
+    {"0xB8/mono/transparent", 11, 0xB8, Src::Colour, "mono", Mode::Transparent, Anchor::Composite},
+    {"SRCCOPY/transparent-blt", 9, 0xCC, Src::Colour, "", Mode::TransparentBlt, Anchor::Composite},
+    {"0xB8/colour/transparent-blt", 11, 0xB8, Src::Colour, "colour", Mode::TransparentBlt, Anchor::Composite},
+    {"SRCCOPY/1-bit/transparent-blt", 9, 0xCC, Src::Mono, "", Mode::TransparentBlt, Anchor::Composite},
 };
 
 // The 8-bit build's entries: sources from the screen (video memory).
 const std::vector<Spec> kSpecs8 = {
-    {"SRCCOPY", 9, 0xCC, Src::Screen, "", kW, kH, Base::Blt},
+    {"SRCCOPY", 9, 0xCC, Src::Screen, "", Mode::Opaque, Anchor::Blt},
     {"SRCINVERT", 9, 0x66, Src::Screen},
-    {"PATCOPY/solid", 10, 0xF0, Src::None, "solid", kW, kH, Base::Fill},
+    {"PATCOPY/solid", 10, 0xF0, Src::None, "solid", Mode::Opaque, Anchor::Fill},
     {"PATCOPY/colour", 10, 0xF0, Src::None, "colour"},
     {"PATINVERT/mono", 10, 0x5A, Src::None, "mono"},
-    {"BLACKNESS", 8, 0x00, Src::None, "", kW, kH, Base::Fill},
+    {"BLACKNESS", 8, 0x00, Src::None, "", Mode::Opaque, Anchor::Fill},
     {"DSTINVERT", 8, 0x55, Src::None},
     {"0xB8/colour", 11, 0xB8, Src::Screen, "colour"},
     {"0x8E/colour", 11, 0x8E, Src::Screen, "colour"},
     {"0x1B/solid", 11, 0x1B, Src::Screen, "solid"},
 };
 
-int Register() {
-  auto add = [](int bits, const Spec& s) {
-    benchmark::RegisterBenchmark((s.name + "/" + std::to_string(bits)).c_str(),
-                                 [bits, s](benchmark::State& st) { Run(st, bits, s); })
-        ->Unit(benchmark::kMicrosecond);
-  };
-  for (int bits : {16, 32})
-    for (const Spec& s : kSpecs) add(bits, s);
-  for (const Spec& s : kSpecs8) add(8, s);
-  return 0;
+void Register() {
+  for (int bits : {16, 32}) {
+    std::string d = "/";
+    d += std::to_string(bits);
+    for (const Spec& s : kSpecs) {
+      for (const Size& z : kSizes) {
+        if (!s.all_sizes && (z.w != kScreen.w || z.h != kScreen.h)) continue;
+        const std::string name = s.name + "/" + std::to_string(z.w) + "x" + std::to_string(z.h) + d;
+        benchmark::RegisterBenchmark(name.c_str(), [bits, s, z](benchmark::State& st) { RunCase(st, bits, s, z); })
+            ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(g_rounds);
+      }
+    }
+    benchmark::RegisterBenchmark(("PerCall" + d).c_str(), [bits](benchmark::State& st) { RunPerCall(st, bits); })
+        ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(g_rounds);
+    benchmark::RegisterBenchmark(("AllCodes" + d).c_str(), [bits](benchmark::State& st) { RunAllCodes(st, bits); })
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+  }
+  for (const Spec& s : kSpecs8) {
+    const std::string name = s.name + "/" + std::to_string(kScreen.w) + "x" + std::to_string(kScreen.h) + "/8";
+    benchmark::RegisterBenchmark(name.c_str(), [s](benchmark::State& st) { RunCase(st, 8, s, kScreen); })
+        ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(g_rounds);
+  }
 }
-const int kRegistered = Register();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0) g_rounds = std::max(1, std::atoi(argv[i] + 9));
+    else args.push_back(argv[i]);
+  }
+  int n = int(args.size());
+  Register();
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintSummaries();
+  return 0;
+}

@@ -12,22 +12,20 @@ namespace dm = drawmode;
 
 std::optional<BitBltCall> ReadBitBltFrame(sim::Machine& m, const sim::Regs& r) {
   const uint16_t off = uint16_t(r.frame_pointer);
-  const std::optional<uint32_t> at = Reach(m, r.frame_selector, off, bf::kSize, sim::Access::Read);
-  if (!at) return std::nullopt;
+  const std::optional<RecordBytes> f =
+      ReachRecord(m, r.frame_selector, off, bf::kSize, sim::Access::Read);
+  if (!f) return std::nullopt;
   BitBltCall c;
-  c.frame = *at;
+  c.frame = f->linear();
   c.frame_ptr = {off, r.frame_selector};
-  sim::LinearMemory& mem = m.mem;
-  auto s16 = [&](uint32_t o) { return int32_t(int16_t(mem.read16(c.frame + o))); };
-  auto far = [&](uint32_t o) { return sim::FarPtr16::from_dword(mem.read32(c.frame + o)); };
-  c.draw_mode = far(bf::kDrawMode);
-  c.brush = far(bf::kPBrush);
-  c.src = far(bf::kSrcDev);
-  c.src_dword = mem.read32(c.frame + bf::kSrcDev);
-  c.dest = far(bf::kDestDev);
-  c.rop = mem.read8(c.frame + bf::kRopCode);
-  c.rect = {s16(bf::kDestX), s16(bf::kDestY), s16(bf::kSrcX), s16(bf::kSrcY), s16(bf::kXExt),
-            s16(bf::kYExt)};
+  c.draw_mode = f->far16(bf::kDrawMode);
+  c.brush = f->far16(bf::kPBrush);
+  c.src = f->far16(bf::kSrcDev);
+  c.src_dword = f->u32(bf::kSrcDev);
+  c.dest = f->far16(bf::kDestDev);
+  c.rop = f->u8(bf::kRopCode);
+  c.rect = {f->s16(bf::kDestX), f->s16(bf::kDestY), f->s16(bf::kSrcX), f->s16(bf::kSrcY),
+            f->s16(bf::kXExt), f->s16(bf::kYExt)};
   return c;
 }
 
@@ -41,14 +39,14 @@ void WriteFrameSource(sim::Machine& m, const BitBltCall& call, sim::FarPtr16 src
 }
 
 std::optional<DrawMode> ReadDrawMode(sim::Machine& m, sim::FarPtr16 p) {
-  const std::optional<uint32_t> at = Reach(m, p, dm::kSize, sim::Access::Read);
-  if (p.is_null() || !at) return std::nullopt;
-  const uint32_t a = *at;
+  if (p.is_null()) return std::nullopt;
+  const std::optional<RecordBytes> r = ReachRecord(m, p, dm::kSize, sim::Access::Read);
+  if (!r) return std::nullopt;
   DrawMode d;
-  d.bk_mode_word = m.mem.read16(a + dm::kBkMode);
+  d.bk_mode_word = r->u16(dm::kBkMode);
   d.bk_mode = uint8_t(d.bk_mode_word);
-  d.bk_color = m.mem.read32(a + dm::kBkColor);
-  d.text_color = m.mem.read32(a + dm::kTextColor);
+  d.bk_color = r->u32(dm::kBkColor);
+  d.text_color = r->u32(dm::kTextColor);
   return d;
 }
 

@@ -4,10 +4,18 @@ namespace kz::core {
 
 std::optional<uint32_t> Reach(const sim::Machine& m, uint16_t sel, uint32_t off, uint32_t len,
                               sim::Access a) {
-  if (!m.desc.reaches(sel, off, len, a)) return std::nullopt;
-  const uint32_t lin = m.desc.linear(sel, off, len, a);
-  if (len && !m.mem.is_ram(lin, len)) return std::nullopt;
+  const std::optional<uint32_t> lin = m.desc.translate(sel, off, len, a);
+  if (!lin || (len && !m.mem.is_ram(*lin, len))) return std::nullopt;
   return lin;
+}
+
+std::optional<RecordBytes> ReachRecord(const sim::Machine& m, uint16_t sel, uint32_t off, uint32_t len,
+                                       sim::Access a) {
+  const std::optional<uint32_t> lin = m.desc.translate(sel, off, len, a);
+  if (!lin || !len) return std::nullopt;
+  uint8_t* bytes = m.mem.ram_bytes(*lin, len);
+  if (!bytes) return std::nullopt;
+  return RecordBytes(*lin, bytes, len);
 }
 
 std::optional<uint32_t> ReachFlat(const sim::Machine& m, uint32_t linear, uint32_t len) {

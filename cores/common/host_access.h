@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "cores/common/record_view.h"
 #include "sim/machine/machine.h"
 
 namespace kz::core {
@@ -18,6 +19,13 @@ std::optional<uint32_t> Reach(const sim::Machine& m, uint16_t sel, uint32_t off,
 inline std::optional<uint32_t> Reach(const sim::Machine& m, sim::FarPtr16 p, uint32_t len,
                                      sim::Access a) {
   return Reach(m, p.sel, p.off, len, a);
+}
+// The same reach, resolved into the record's bytes (len > 0).
+std::optional<RecordBytes> ReachRecord(const sim::Machine& m, uint16_t sel, uint32_t off, uint32_t len,
+                                       sim::Access a);
+inline std::optional<RecordBytes> ReachRecord(const sim::Machine& m, sim::FarPtr16 p, uint32_t len,
+                                              sim::Access a) {
+  return ReachRecord(m, p.sel, p.off, len, a);
 }
 // A flat address: `len` bytes of mapped RAM at a non-zero address, or nothing.
 std::optional<uint32_t> ReachFlat(const sim::Machine& m, uint32_t linear, uint32_t len);

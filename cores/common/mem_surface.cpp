@@ -36,18 +36,31 @@ int32_t MemSurface::lines_before_segment_end(int32_t y, int32_t lines) const {
   return lines;
 }
 
+void SurfaceRows::place() {
+  if (y_ < 0 || y_ >= s_->height) return;
+  p_ = s_->row(y_) + x_;
+  step_ = ptrdiff_t(dir_) * s_->pitch;
+  left_ = 0xFFFFFFFF;
+  if (s_->pitch > 0 && s_->huge()) {
+    const uint32_t within = uint32_t(y_) % s_->lines_per_segment;
+    left_ = dir_ > 0 ? s_->lines_per_segment - within : within + 1;
+  }
+}
+
 std::optional<HeaderInfo> ReadHeaderInfo(sim::Machine& m, sim::FarPtr16 header) {
-  const std::optional<uint32_t> at = Reach(m, header, bm::kSize, sim::Access::Read);
-  if (!at) return std::nullopt;
-  const uint32_t h = *at;
+  // A DIB-engine header is the longer: one that reaches only a BITMAP's length must be a BITMAP.
+  std::optional<RecordBytes> h = ReachRecord(m, header, de::kSize, sim::Access::Read);
+  if (!h) h = ReachRecord(m, header, bm::kSize, sim::Access::Read);
+  if (!h) return std::nullopt;
   HeaderInfo info;
-  info.type = m.mem.read16(h + bm::kType);
-  info.bits_per_pixel = m.mem.read8(h + bm::kBitsPixel);
-  info.width = int16_t(m.mem.read16(h + bm::kWidth));
-  info.height = int16_t(m.mem.read16(h + bm::kHeight));
+  info.header = *h;
+  info.type = h->u16(bm::kType);
+  info.bits_per_pixel = h->u8(bm::kBitsPixel);
+  info.width = h->s16(bm::kWidth);
+  info.height = h->s16(bm::kHeight);
   if (info.dib_engine()) {
-    if (!Reach(m, header, de::kSize, sim::Access::Read)) return std::nullopt;
-    info.reserved1 = m.mem.read32(h + de::kReserved1);
+    if (h->size() < de::kSize) return std::nullopt;
+    info.reserved1 = h->u32(de::kReserved1);
   }
   return info;
 }
@@ -55,28 +68,34 @@ std::optional<HeaderInfo> ReadHeaderInfo(sim::Machine& m, sim::FarPtr16 header) 
 std::optional<MemSurface> ReadMemSurface(sim::Machine& m, sim::FarPtr16 header, bool writable,
                                          uint32_t vram_tag) {
   const std::optional<HeaderInfo> info = ReadHeaderInfo(m, header);
-  if (!info || info->width < 0 || info->height < 0) return std::nullopt;
-  const uint32_t bpp = info->bits_per_pixel;
+  if (!info) return std::nullopt;
+  return ReadMemSurface(m, *info, writable, vram_tag);
+}
+
+std::optional<MemSurface> ReadMemSurface(sim::Machine& m, const HeaderInfo& info, bool writable,
+                                         uint32_t vram_tag) {
+  if (info.width < 0 || info.height < 0) return std::nullopt;
+  const uint32_t bpp = info.bits_per_pixel;
   if (bpp != 1 && bpp != 8 && bpp != 16 && bpp != 32) return std::nullopt;
-  const uint32_t h = m.desc.linear(header, bm::kSize, sim::Access::Read);
+  const RecordBytes& h = info.header;
 
   MemSurface s;
-  s.width = info->width;
-  s.height = info->height;
+  s.width = info.width;
+  s.height = info.height;
   s.bits_per_pixel = uint8_t(bpp);
-  s.dib_engine = info->dib_engine();
+  s.dib_engine = info.dib_engine();
   const uint64_t row = s.row_bytes();
   uint64_t first = 0, extent = 0;  // the bytes of the bits that the lines cover, from `first`
 
   if (!s.dib_engine) {
-    const uint32_t width_bytes = m.mem.read16(h + bm::kWidthBytes);
-    const sim::FarPtr16 bits = sim::FarPtr16::from_dword(m.mem.read32(h + bm::kBits));
-    const uint32_t scan_segment = m.mem.read16(h + bm::kScanSegment);
+    const uint32_t width_bytes = h.u16(bm::kWidthBytes);
+    const sim::FarPtr16 bits = h.far16(bm::kBits);
+    const uint32_t scan_segment = h.u16(bm::kScanSegment);
     s.selector = bits.sel;
     s.bits = bits.off;
     s.pitch = int32_t(width_bytes);
     s.lines_per_segment = scan_segment ? scan_segment : uint32_t(s.height);
-    s.fill_bytes = m.mem.read16(h + bm::kFillBytes);
+    s.fill_bytes = h.u16(bm::kFillBytes);
     if (width_bytes < row) return std::nullopt;
     first = s.bits;
     if (s.huge()) {
@@ -90,20 +109,20 @@ std::optional<MemSurface> ReadMemSurface(sim::Machine& m, sim::FarPtr16 header, 
       extent = uint64_t(s.height) * width_bytes;
     }
   } else {
-    const int32_t delta = int32_t(m.mem.read32(h + de::kDeltaScan));
+    const int32_t delta = h.s32(de::kDeltaScan);
     const int shift = bpp == 1 ? 0 : (bpp == 8 ? 0 : (bpp == 16 ? 1 : 2));
     s.pitch = (delta >> shift) * (1 << shift);
     // A pitch whose magnitude a 32-bit pitch cannot hold is no pitch of a bitmap.
     if (s.pitch == INT32_MIN) return std::nullopt;
     s.lines_per_segment = 0x10000;
     if (uint64_t(s.pitch < 0 ? -int64_t(s.pitch) : s.pitch) < row) return std::nullopt;
-    const uint16_t reserved_sel = m.mem.read16(h + de::kReserved1 + 2);
-    if (info->reserved1 != vram_tag && reserved_sel != 0) {
+    const uint16_t reserved_sel = h.u16(de::kReserved1 + 2);
+    if (info.reserved1 != vram_tag && reserved_sel != 0) {
       s.selector = reserved_sel;
-      s.bits = m.mem.read16(h + de::kReserved1);
+      s.bits = h.u16(de::kReserved1);
     } else {
-      s.selector = m.mem.read16(h + de::kBitsSelector);
-      s.bits = m.mem.read32(h + de::kBitsOffset);
+      s.selector = h.u16(de::kBitsSelector);
+      s.bits = h.u32(de::kBitsOffset);
     }
     first = s.bits;
     const uint64_t pitch_abs = uint64_t(s.pitch < 0 ? -int64_t(s.pitch) : s.pitch);
@@ -111,14 +130,17 @@ std::optional<MemSurface> ReadMemSurface(sim::Machine& m, sim::FarPtr16 header, 
   }
 
   if (extent > 0xFFFFFFFFull || first > 0xFFFFFFFFull) return std::nullopt;
-  if (!m.desc.readable(s.selector) || (writable && !m.desc.writable(s.selector)))
-    return std::nullopt;
-  // The bits must lie in host memory, not merely within the selector's limit.
-  if (extent && !Reach(m, s.selector, uint32_t(first), uint32_t(extent), sim::Access::Read))
-    return std::nullopt;
   const sim::Descriptor* d = m.desc.lookup(s.selector);
-  if (!d) return std::nullopt;
+  if (!d || !d->present || !sim::RightsAllow(*d, sim::Access::Read) ||
+      (writable && !sim::RightsAllow(*d, sim::Access::Write)))
+    return std::nullopt;
   s.base = d->base;
+  // The bits must lie in host memory, not merely within the selector's limit.
+  if (extent) {
+    if (!sim::WithinLimit(*d, uint32_t(first), uint32_t(extent))) return std::nullopt;
+    s.host = m.mem.ram_bytes(d->base + uint32_t(first), uint32_t(extent));
+    if (!s.host) return std::nullopt;
+  }
   return s;
 }
 

@@ -44,7 +44,10 @@ void Patterned(FastByteRopState& st) {
     if (s) s += 8;
   };
   if constexpr (Sixteen) {
-    for (; n >= 16;) step8(), step8();
+    while (n >= 16) {
+      step8();
+      step8();
+    }
     if (n >= 8) step8();
   } else {
     while (n >= 8) step8();

@@ -16,7 +16,7 @@ HostDriver::HostDriver(Machine& m, const HostConfig& cfg)
     : m_(m),
       cfg_(cfg),
       pitch_(cfg.pitch ? cfg.pitch : uint32_t(cfg.width) * (cfg.bpp / 8)),
-      heap_(m, layout::kHostHeap, layout::kHostHeapSpan, layout::kHostHeapSize) {
+      heap_(m, layout::kHostHeap, layout::kHostHeapSpan, cfg.heap_budget) {
   m_.mem.map_ram("host code", layout::kHostCode, layout::kHostCodeSize);
   m_.mem.map_ram("host stack", layout::kHostStack, 0x10000);
   m_.mem.map_ram("host data", layout::kHostData, 0x10000);

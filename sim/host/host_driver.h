@@ -34,6 +34,8 @@ struct HostConfig {
   uint16_t stack_top = 0xFFF0; // host stack pointer between calls
   // The high word of the screen header's deDriverReserved, which only the host reads.
   uint16_t driver_reserved_high = 0xA5C3;
+  // Bytes of host blocks and pages live at once (benchmarks of large bitmaps raise it).
+  uint32_t heap_budget = layout::kHostHeapSize;
 };
 
 struct HostRoutineCall {

@@ -22,6 +22,16 @@ bool DescriptorTable::is_local(uint16_t key) const {
   return (key & 4) && (key >> 3) >= kFirstIndex;
 }
 
+DescriptorTable::Entry* DescriptorTable::entry(uint16_t key, bool make) {
+  const uint32_t index = uint32_t(key) >> 2;
+  std::unique_ptr<Page>& p = pages_[index / kPageEntries];
+  if (!p) {
+    if (!make) return nullptr;
+    p = std::make_unique<Page>();
+  }
+  return &(*p)[index % kPageEntries];
+}
+
 uint16_t DescriptorTable::allocate(const Descriptor& d) {
   if (allocated_ >= kCapacity)
     fault("the descriptor table is full: all %zu local selectors are in use (none was given back)",
@@ -29,8 +39,10 @@ uint16_t DescriptorTable::allocate(const Descriptor& d) {
   for (;;) {
     const uint16_t sel = local_selector(next_index_);
     if (++next_index_ >= kEndIndex) next_index_ = kFirstIndex;
-    if (!table_.count(selector_key(sel))) {
-      table_[selector_key(sel)] = d;
+    Entry* e = entry(selector_key(sel), true);
+    if (!e->used) {
+      e->d = d;
+      e->used = true;
       ++allocated_;
       return sel;
     }
@@ -40,19 +52,20 @@ uint16_t DescriptorTable::allocate(const Descriptor& d) {
 void DescriptorTable::set(uint16_t sel, const Descriptor& d) {
   const uint16_t key = selector_key(sel);
   if (key == 0) fault("the null selector cannot be given a descriptor");
-  if (is_local(key) && !table_.count(key)) ++allocated_;
-  table_[key] = d;
+  Entry* e = entry(key, true);
+  if (is_local(key) && !e->used) ++allocated_;
+  e->d = d;
+  e->used = true;
 }
 
 void DescriptorTable::release(uint16_t sel) {
   const uint16_t key = selector_key(sel);
-  if (table_.erase(key) && is_local(key)) --allocated_;
-}
-
-const Descriptor* DescriptorTable::lookup(uint16_t sel) const {
-  if (selector_key(sel) == 0) return nullptr;
-  auto it = table_.find(selector_key(sel));
-  return it == table_.end() ? nullptr : &it->second;
+  if (key == 0) return;
+  Entry* e = entry(key, false);
+  if (!e || !e->used) return;
+  e->used = false;
+  e->d = {};
+  if (is_local(key)) --allocated_;
 }
 
 Descriptor* DescriptorTable::lookup_mut(uint16_t sel) {
@@ -71,27 +84,19 @@ bool DescriptorTable::writable(uint16_t sel) const { return allows(sel, Access::
 
 bool DescriptorTable::allows(uint16_t sel, Access a) const {
   const Descriptor* d = lookup(sel);
-  if (!d || !d->present) return false;
-  switch (a) {
-    case Access::Read: return d->readable;
-    case Access::Write: return !d->code && d->writable;
-    case Access::Execute: return d->code;
-  }
-  return false;
+  return d && d->present && RightsAllow(*d, a);
 }
 
 bool DescriptorTable::covers(uint16_t sel, uint32_t off, uint32_t len) const {
   const Descriptor* d = lookup(sel);
-  if (!d || !d->present) return false;
-  if (len == 0) return off <= d->limit;
-  return uint64_t(off) + len - 1 <= d->limit;
+  return d && d->present && WithinLimit(*d, off, len);
 }
 
 uint32_t DescriptorTable::linear(uint16_t sel, uint32_t off, uint32_t len, Access a) const {
   const Descriptor* d = lookup(sel);
   if (!d) fault("selector 0x%04X is null or unknown (%s at offset 0x%X)", sel, to_string(a), off);
   if (!d->present) fault("selector 0x%04X is not present", sel);
-  if (!allows(sel, a))
+  if (!RightsAllow(*d, a))
     fault("a %s through selector 0x%04X at offset 0x%X: the %s segment does not allow it",
           to_string(a), sel, off,
           d->code ? (d->readable ? "code" : "execute-only code") : (d->writable ? "data" : "read-only data"));

@@ -66,6 +66,11 @@ class LinearMemory {
 
   // A checked view of RAM for hot loops: all of [addr, addr+len) must lie in one RAM region.
   std::span<uint8_t> span(uint32_t addr, uint32_t len);
+  // The bytes of [addr, addr+len) when they lie in one RAM region, else null (no fault).
+  uint8_t* ram_bytes(uint32_t addr, uint32_t len) const {
+    const Region* r = find(addr, len ? len : 1);
+    return r && r->ram ? r->ram.get() + (addr - r->base) : nullptr;
+  }
   uint8_t* ptr(uint32_t addr, uint32_t len) { return span(addr, len).data(); }
 
   void read_block(uint32_t addr, void* dst, size_t len);

@@ -44,6 +44,12 @@ void BlitBoard::set_kernels(KernelMode k) {
   else static_cast<Core<32>*>(core_)->blit_state().kernels = k;
 }
 
+void BlitBoard::set_row_kernels(const RowKernels& k) {
+  if (bits_ == 8) static_cast<Core<8>*>(core_)->blit_state().isa = &k;
+  else if (bits_ == 16) static_cast<Core<16>*>(core_)->blit_state().isa = &k;
+  else static_cast<Core<32>*>(core_)->blit_state().isa = &k;
+}
+
 uint32_t BlitBoard::alloc(uint32_t bytes, uint16_t* sel) {
   const sim::HostMemory::Block b = rig_->host.heap().alloc_block(bytes);
   *sel = b.selector;

@@ -64,6 +64,8 @@ class BlitBoard {
     return *static_cast<Core<Bits>*>(core_);
   }
   void set_kernels(KernelMode k);
+  // The version of the row kernels the fast path runs.
+  void set_row_kernels(const RowKernels& k);
   uint32_t hw(uint32_t off) { return mem().read32(rig_->host.hw_info_block() + off); }
   void set_hw(uint32_t off, uint32_t v) { mem().write32(rig_->host.hw_info_block() + off, v); }
   sim::MemoryCopyModel& copy() { return *rig_->engine.model<sim::MemoryCopyModel>(sim::kMemoryCopyHandle); }

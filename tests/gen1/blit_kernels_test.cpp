@@ -1,6 +1,7 @@
-// The fast paths (whole-row kernels, fills, copies, the 1-bit expansion table) against the
-// general per-pixel path on the same random input, on rectangles large enough for every fast
-// path to be taken.
+// The fast paths (whole-row kernels in every version this machine runs, fills, copies, the 1-bit
+// expansion tables, the mask and compare merges of the transparent modes) against the general
+// per-pixel path on the same random input, on rectangles large enough for every fast path to be
+// taken.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,84 +13,153 @@
 namespace kz::gen1::test {
 namespace {
 
-TEST(RowKernels, EveryCodeComputesItsFragmentOnEveryByte) {
-  std::mt19937 rng(1);
-  for (int code = 0; code < 256; ++code) {
-    for (size_t bytes : {size_t(1), size_t(2), size_t(6), size_t(37)}) {
-      std::vector<uint8_t> d(bytes), p(bytes), s(bytes);
-      for (size_t i = 0; i < bytes; ++i) d[i] = uint8_t(rng()), p[i] = uint8_t(rng()), s[i] = uint8_t(rng());
-      std::vector<uint8_t> want = d;
-      for (size_t i = 0; i < bytes; ++i)
-        want[i] = uint8_t(Rop3FragmentTable[code](want[i], p[i], s[i]));
-      RowKernelTable[code](d.data(), p.data(), s.data(), bytes);
-      ASSERT_EQ(d, want) << code << " " << bytes;
+// Lengths around every vector width and its ends.
+constexpr size_t kLengths[] = {1, 2, 6, 15, 16, 17, 37, 63, 64, 65, 100, 129, 200};
+
+TEST(RowKernels, EveryVersionComputesEachCodesFragmentOnEveryByte) {
+  for (const RowKernels* k : UsableRowKernels()) {
+    std::mt19937 rng(1);
+    for (int code = 0; code < 256; ++code) {
+      for (size_t bytes : kLengths) {
+        // One byte more on each side: a kernel stores nothing outside its row.
+        std::vector<uint8_t> d(bytes + 2), p(bytes + 2), s(bytes + 2);
+        for (size_t i = 0; i < bytes + 2; ++i) d[i] = uint8_t(rng()), p[i] = uint8_t(rng()), s[i] = uint8_t(rng());
+        std::vector<uint8_t> want = d;
+        for (size_t i = 1; i <= bytes; ++i) want[i] = uint8_t(Rop3FragmentTable[code](want[i], p[i], s[i]));
+        k->rop[size_t(code)](d.data() + 1, p.data() + 1, s.data() + 1, bytes);
+        ASSERT_EQ(d, want) << k->name << " code " << code << " bytes " << bytes;
+      }
     }
   }
 }
 
-TEST(RowKernels, FillsInPhaseFromAnyAlignment) {
-  std::vector<uint8_t> buf(200);
-  for (size_t start = 0; start < 16; ++start)
-    for (size_t bytes : {size_t(0), size_t(3), size_t(16), size_t(70), size_t(150)}) {
-      std::fill(buf.begin(), buf.end(), 0xEE);
-      FillRow(buf.data() + start, bytes, 0x1122334455667788ull);
-      for (size_t i = 0; i < buf.size(); ++i) {
-        const bool in = i >= start && i < start + bytes;
-        ASSERT_EQ(buf[i], in ? uint8_t(0x1122334455667788ull >> (8 * ((i - start) % 8))) : 0xEE)
-            << start << " " << bytes << " " << i;
+TEST(RowKernels, EveryVersionFillsInPhaseFromAnyAlignment) {
+  std::vector<uint8_t> buf(300);
+  for (const RowKernels* k : UsableRowKernels())
+    for (size_t start = 0; start < 64; start += 3)
+      for (size_t bytes : {size_t(0), size_t(3), size_t(16), size_t(33), size_t(70), size_t(150), size_t(230)}) {
+        std::fill(buf.begin(), buf.end(), 0xEE);
+        k->fill(buf.data() + start, bytes, 0x1122334455667788ull);
+        for (size_t i = 0; i < buf.size(); ++i) {
+          const bool in = i >= start && i < start + bytes;
+          ASSERT_EQ(buf[i], in ? uint8_t(0x1122334455667788ull >> (8 * ((i - start) % 8))) : 0xEE)
+              << k->name << " " << start << " " << bytes << " " << i;
+        }
+      }
+}
+
+TEST(RowKernels, EveryVersionSelectsPixelsByTheirKey) {
+  for (const RowKernels* k : UsableRowKernels())
+    for (size_t b : {size_t(1), size_t(2), size_t(4)}) {
+      std::mt19937 rng{uint32_t(b)};
+      const uint32_t all = b == 4 ? 0xFFFFFFFF : (1u << (8 * b)) - 1;
+      const uint32_t mask = all >> 1, match = rng() & mask;
+      for (size_t n : kLengths) {
+        std::vector<uint8_t> a(n * b), o(n * b), key(n * b);
+        for (size_t i = 0; i < n * b; ++i) a[i] = uint8_t(rng()), o[i] = uint8_t(rng()), key[i] = uint8_t(rng());
+        for (size_t i = 0; i < n; ++i)
+          if (rng() % 2) {
+            const uint32_t v = match | (rng() % 2 ? ~mask & all : 0);
+            std::memcpy(&key[i * b], &v, b);
+          }
+        std::vector<uint8_t> want(n * b);
+        for (size_t i = 0; i < n; ++i) {
+          uint32_t v = 0;
+          std::memcpy(&v, &key[i * b], b);
+          std::memcpy(&want[i * b], (v & mask) == match ? &a[i * b] : &o[i * b], b);
+        }
+        std::vector<uint8_t> out(n * b);
+        k->select_for(b)(out.data(), a.data(), o.data(), key.data(), mask, match, n);
+        ASSERT_EQ(out, want) << k->name << " pixel bytes " << b << " pixels " << n;
+        // In place over the second operand, as the transparent merges use it.
+        k->select_for(b)(o.data(), a.data(), o.data(), key.data(), mask, match, n);
+        ASSERT_EQ(o, want) << k->name << " in place, pixel bytes " << b << " pixels " << n;
       }
     }
 }
 
-TEST(FastPaths, AgreeWithTheGeneralPath) {
+// Pixels from a few values, so that compares with the background hit; some carry bits above
+// the pixel mask.
+void FewColours(BlitBoard& b, const Surface& s, std::mt19937& rng, uint32_t bk) {
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x) {
+      const uint32_t v = rng() % 3 == 0 ? bk : rng() % 2 ? bk ^ 0xFF000000u ^ (b.bits() == 16 ? 0x8000 : 0) : rng();
+      b.put(s, x, y, v);
+    }
+}
+
+TEST(FastPaths, AgreeWithTheGeneralPathInEveryKernelVersion) {
+  enum Src { kNone, kColour, kMono, kSame };
+  enum BrushColours { kRandom, kFgIsBk, kBgIsBk };
   struct Case {
     int slot;
     uint8_t code;
-    int src_bpp;  // 0: none
+    Src src;
     bool mono_dst;
+    uint16_t bk_mode = 2;
+    uint16_t style = 3;
+    BrushColours colours = kRandom;
   };
-  const Case cases[] = {{9, 0xCC, 16, false}, {9, 0x66, 16, false}, {9, 0xCC, 1, false},
-                        {9, 0x1B, 1, false},  {10, 0xF0, 0, false}, {10, 0x5A, 0, false},
-                        {11, 0xB8, 16, false}, {11, 0xE2, 1, false}, {8, 0x55, 0, false},
-                        {12, 0xCC, 1, true},  {12, 0xB8, 1, true},  {12, 0x5A, 0, true},
-                        {12, 0x96, 16, true}};
-  for (int bits : {16, 32}) {
-    for (const Case& k : cases) {
-      std::mt19937 rng(uint32_t(k.code + bits));
-      RefImage out[2];
-      for (int m = 0; m < 2; ++m) {
-        std::mt19937 r2 = rng;  // the same input for both modes
-        BlitBoard b(bits);
-        b.set_kernels(m ? KernelMode::General : KernelMode::Fast);
-        const int bpp = k.src_bpp == 16 ? bits : k.src_bpp;
-        Surface dst = b.make(Kind::DibTop, 150, 40, k.mono_dst ? 1 : bits);
-        b.fill_random(dst, r2);
-        Surface src;
-        if (bpp) {
-          src = b.make(Kind::Bitmap, 160, 50, bpp);
-          b.fill_random(src, r2);
+  const Case cases[] = {
+      {9, 0xCC, kColour, false},  {9, 0x66, kColour, false}, {9, 0xCC, kMono, false},
+      {9, 0x1B, kMono, false},    {10, 0xF0, kNone, false},  {10, 0x5A, kNone, false},
+      {11, 0xB8, kColour, false}, {11, 0xE2, kMono, false},  {8, 0x55, kNone, false},
+      {12, 0xCC, kMono, true},    {12, 0xB8, kMono, true},   {12, 0x5A, kNone, true},
+      {12, 0x96, kColour, true},  {9, 0xCC, kSame, false},   {9, 0x66, kSame, false},
+      // A transparent monochrome brush: PATCOPY leaving the pixels of one kind of bit, and
+      // codes that leave the pixels whose result is the background.
+      {10, 0xF0, kNone, false, 1, 2, kFgIsBk}, {10, 0xF0, kNone, false, 1, 2, kBgIsBk},
+      {10, 0x5A, kNone, false, 1, 2, kFgIsBk}, {11, 0xB8, kColour, false, 1, 2, kBgIsBk},
+      // The transparent blit: colour sources by compare, 1-bit sources by their bits, also
+      // within one bitmap and with a transparent brush at once.
+      {9, 0xCC, kColour, false, 6},  {9, 0x66, kColour, false, 6}, {9, 0xCC, kMono, false, 6},
+      {9, 0x1B, kMono, false, 6},    {9, 0xCC, kSame, false, 6},   {9, 0x99, kSame, false, 6},
+      {11, 0xE2, kMono, false, 5, 2, kFgIsBk}, {11, 0xB8, kColour, false, 5, 2, kBgIsBk},
+  };
+  for (const RowKernels* isa : UsableRowKernels())
+    for (int bits : {16, 32}) {
+      for (const Case& k : cases) {
+        std::mt19937 rng(uint32_t(k.code + bits + 7 * k.bk_mode));
+        RefImage out[2];
+        for (int m = 0; m < 2; ++m) {
+          std::mt19937 r2 = rng;  // the same input for both modes
+          BlitBoard b(bits);
+          b.set_kernels(m ? KernelMode::General : KernelMode::Fast);
+          b.set_row_kernels(*isa);
+          const uint32_t bk = r2(), text = r2();
+          Surface dst = b.make(Kind::DibTop, 150, 40, k.mono_dst ? 1 : bits);
+          b.fill_random(dst, r2);
+          if (!k.mono_dst) FewColours(b, dst, r2, bk);
+          Surface src = dst;
+          if (k.src == kColour || k.src == kMono) {
+            src = b.make(Kind::Bitmap, 160, 50, k.src == kMono ? 1 : bits);
+            b.fill_random(src, r2);
+            if (k.src == kColour) FewColours(b, src, r2, bk);
+          }
+          RefBrush brush;
+          brush.style = k.style;
+          brush.fg = k.colours == kFgIsBk ? bk : r2();
+          brush.bg = k.colours == kBgIsBk ? bk : r2();
+          for (int r = 0; r < 8; ++r) {
+            brush.mask_rows[r] = brush.mono_rows[r] = uint8_t(r2());
+            for (int c = 0; c < 8; ++c) brush.colour[r][c] = r2();
+          }
+          BlitBoard::Call c{dst.header, k.src != kNone ? src.header : sim::FarPtr16{}, b.brush(brush).ptr,
+                            b.drawmode(k.bk_mode, bk, text)};
+          c.dx = 3;
+          c.dy = 2;
+          c.sx = k.src == kSame ? 1 : 5;
+          c.sy = 1;
+          c.w = 140;
+          c.h = 35;
+          c.rop = k.code;
+          ASSERT_EQ(b.blt(k.slot, c), 1u) << k.slot << " " << int(k.code);
+          out[m] = b.image(dst);
         }
-        RefBrush brush;
-        brush.style = uint16_t(r2() % 2 ? 3 : 2);
-        for (int r = 0; r < 8; ++r) {
-          brush.mask_rows[r] = brush.mono_rows[r] = uint8_t(r2());
-          for (int c = 0; c < 8; ++c) brush.colour[r][c] = r2();
-        }
-        BlitBoard::Call c{dst.header, bpp ? src.header : sim::FarPtr16{}, b.brush(brush).ptr,
-                          b.drawmode(2, r2(), r2())};
-        c.dx = 3;
-        c.dy = 2;
-        c.sx = 5;
-        c.sy = 1;
-        c.w = 140;
-        c.h = 35;
-        c.rop = k.code;
-        ASSERT_EQ(b.blt(k.slot, c), 1u) << k.slot << " " << int(k.code);
-        out[m] = b.image(dst);
+        EXPECT_EQ(out[0], out[1]) << isa->name << " " << bits << " slot " << k.slot << " code "
+                                  << int(k.code) << " bkMode " << k.bk_mode;
       }
-      EXPECT_EQ(out[0], out[1]) << bits << " slot " << k.slot << " code " << int(k.code);
     }
-  }
 }
 
 }  // namespace

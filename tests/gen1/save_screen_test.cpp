@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cores/common/records/gdi_headers.h"
+#include "sim/host/device_bitmap.h"
 #include "tests/gen1/blit_fixture.h"
 
 namespace kz::gen1::test {
@@ -17,8 +18,9 @@ namespace de = core::dibengine;
 constexpr int kW = 320, kH = 40;
 constexpr uint16_t kSave = 0, kRestore = 1, kDiscard = 2;
 
-// Where a save may go.
-enum class Room { Vram, Forbidden, NoHeap };
+// Where a save may go: offscreen memory with room, forbidden by the policy record, taken whole
+// by a device bitmap, or never built.
+enum class Room { Vram, Forbidden, Full, NoHeap };
 
 struct Rect {
   int left, top, right, bottom;
@@ -33,6 +35,11 @@ class SaveBoard {
       b.rig().host.call_dword(16, sim::FarPtr16{0, rec.selector}.dword());
     }
     if (room == Room::Forbidden) b.mem().write32(b.hw(hwinfo::kOffscreenPolicy) + 0x0C, 1);
+    if (room == Room::Full) {
+      // The 160 lines below the screen, all of them.
+      const sim::DeviceBitmap all = sim::make_device_bitmap(b.rig().host, kW, 200 - kH);
+      EXPECT_EQ(b.rig().host.call_dword(18, all.header), 1u);
+    }
     const sim::HostMemory::Block r = b.rig().host.heap().alloc_block(8);
     rect_ = {{0, r.selector}, r.linear};
   }
@@ -127,6 +134,7 @@ TEST_P(SaveRestoreTest, RestoreGivesBackTheSavedPixelsExactly) {
   s.b.rig().fifo.set_policy(c.policy, 3);
   s.b.rig().fifo.set_drawing(sim::ChannelFifo::Drawing::Random);
   std::mt19937 rng(uint32_t(c.bits) * 7 + uint32_t(c.room));
+  const uint32_t allocated = s.offscreen_allocated();  // what the room left taken
   // Wide and narrow, one line and the whole screen, a few pixels (the heap in every case), and
   // a rectangle whose lines fill more than a half of BounceBuffer between them.
   std::vector<Rect> rects = {{0, 0, kW, kH}, {3, 5, 4, 6}, {1, 2, 300, 40}, {7, 0, 30, 1},
@@ -154,7 +162,7 @@ TEST_P(SaveRestoreTest, RestoreGivesBackTheSavedPixelsExactly) {
     // The restore consumed the save.
     EXPECT_EQ(s.descriptor_offset(), 0u);
     EXPECT_EQ(s.host_block(), 0u);
-    EXPECT_EQ(s.offscreen_allocated(), 0u);
+    EXPECT_EQ(s.offscreen_allocated(), allocated);
     EXPECT_EQ(s.call(kRestore, r), 0u);
   }
 }
@@ -162,7 +170,7 @@ TEST_P(SaveRestoreTest, RestoreGivesBackTheSavedPixelsExactly) {
 std::vector<Case> AllCases() {
   std::vector<Case> v;
   for (const int bits : {8, 16, 32})
-    for (const Room room : {Room::Vram, Room::Forbidden, Room::NoHeap})
+    for (const Room room : {Room::Vram, Room::Forbidden, Room::Full, Room::NoHeap})
       for (const auto p : {sim::ChannelFifo::Policy::Generous, sim::ChannelFifo::Policy::Random})
         v.push_back({bits, room, p});
   return v;
@@ -170,7 +178,10 @@ std::vector<Case> AllCases() {
 
 INSTANTIATE_TEST_SUITE_P(Builds, SaveRestoreTest, ::testing::ValuesIn(AllCases()), [](const auto& info) {
   const Case& c = info.param;
-  const char* room = c.room == Room::Vram ? "vram" : c.room == Room::Forbidden ? "forbidden" : "noheap";
+  const char* room = c.room == Room::Vram        ? "vram"
+                     : c.room == Room::Forbidden ? "forbidden"
+                     : c.room == Room::Full      ? "full"
+                                                 : "noheap";
   return "kz" + std::to_string(c.bits) + "_" + room +
          (c.policy == sim::ChannelFifo::Policy::Random ? "_random" : "_generous");
 });

@@ -8,6 +8,7 @@
 
 #include "cores/common/entry_glue.h"
 #include "cores/common/record_view.h"
+#include "cores/gen1/blit/row_kernels.h"
 #include "cores/gen1/hw_info_block.h"
 #include "cores/gen1/rop/rop2_fragments.h"
 #include "sim/machine/machine.h"
@@ -28,10 +29,20 @@ enum class KernelMode : uint8_t { Fast, General };
 struct BlitState {
   ReadBackSource read_back;
   KernelMode kernels = KernelMode::Fast;
+  // The version of the row kernels the fast path runs: the machine's choice unless a test or a
+  // benchmark asks for another.
+  const RowKernels* isa = &ChosenRowKernels();
   uint32_t fence_word = 0;  // linear address of the word CommandFence exchanges with
 
   // Scratch rows for one call, grown as needed and never shrunk.
-  enum Row { kSource, kZero, kFlags, kCopy, kPattern, kExpand, kRows };
+  enum Row {
+    kSource, kZero, kFlags, kCopy, kPattern, kExpand,
+    kResult,       // a row's result before it is merged into the destination
+    kDraw,         // a row's mask of the pixels drawn
+    kMaskPattern,  // the mask rows of a transparent monochrome brush
+    kMaskExpand,   // the masks of the pixels of each 1-bit source byte value
+    kRows
+  };
   uint8_t* row(Row which, size_t bytes) {
     std::vector<uint8_t>& v = rows_[which];
     if (v.size() < bytes) v.resize(bytes);

@@ -14,25 +14,23 @@ template <int Bits>
 std::optional<ColourBrush> ReadColourBrush(sim::Machine& m, sim::FarPtr16 brush,
                                            const DrawMode& dm, bool mask_solid) {
   using T = BlitTraits<Bits>;
-  const uint32_t size = pb::size(T::kBytes);
-  const std::optional<uint32_t> at = core::Reach(m, brush, size, sim::Access::Read);
-  if (brush.is_null() || !at) return std::nullopt;
-  const uint32_t a = *at;
-  sim::LinearMemory& mem = m.mem;
-  const uint8_t flags = mem.read8(a + pb::kFlags);
-  const uint16_t style = mem.read16(a + pb::kStyle);
+  if (brush.is_null()) return std::nullopt;
+  const std::optional<core::RecordBytes> rec =
+      core::ReachRecord(m, brush, pb::size(T::kBytes), sim::Access::Read);
+  if (!rec) return std::nullopt;
+  const core::RecordBytes& a = *rec;
+  const uint8_t flags = a.u8(pb::kFlags);
+  const uint16_t style = a.u16(pb::kStyle);
   if (style == pb::kStyleHollow || style > pb::kStyleLast) return std::nullopt;
 
   auto pixel_at = [&](uint32_t off) -> uint32_t {
-    if constexpr (Bits == 8) return mem.read8(a + off);
-    else if constexpr (Bits == 16) return mem.read16(a + off);
-    else return mem.read32(a + off);
+    if constexpr (Bits == 8) return a.u8(off);
+    else if constexpr (Bits == 16) return a.u16(off);
+    else return a.u32(off);
   };
-  auto colour_at = [&](uint32_t off) -> uint32_t {
-    return Bits == 8 ? mem.read8(a + off) : mem.read32(a + off);
-  };
+  auto colour_at = [&](uint32_t off) -> uint32_t { return Bits == 8 ? a.u8(off) : a.u32(off); };
   auto read_rows = [&](ColourBrush& b, uint32_t off) {
-    for (uint32_t r = 0; r < 8; ++r) b.rows[r] = mem.read8(a + off + pb::kRowStride * r);
+    for (uint32_t r = 0; r < 8; ++r) b.rows[r] = a.u8(off + pb::kRowStride * r);
   };
   auto read_pattern = [&](ColourBrush& b) {
     for (uint32_t r = 0; r < 8; ++r)
@@ -47,14 +45,14 @@ std::optional<ColourBrush> ReadColourBrush(sim::Machine& m, sim::FarPtr16 brush,
   if constexpr (Bits == 8) {
     // Styles 3 to 8 are colour patterns; a pattern whose colours come from the drawing mode is
     // first expanded into the colour pattern with them.
-    const uint8_t priv = mem.read8(a + pb::kPrivate);
+    const uint8_t priv = a.u8(pb::kPrivate);
     auto colour = [&]() -> std::optional<ColourBrush> {
       if (mono_flag) {
         if (!m.desc.writable(brush.sel)) return std::nullopt;
         for (uint32_t r = 0; r < 8; ++r) {
-          const uint8_t row = mem.read8(a + pb::kMonoRows + pb::kRowStride * r);
+          const uint8_t row = a.u8(pb::kMonoRows + pb::kRowStride * r);
           for (uint32_t c = 0; c < 8; ++c)
-            mem.write8(a + pb::kColourPattern + 8 * r + c, uint8_t((row >> (7 - c)) & 1 ? bk : text));
+            a.set_u8(pb::kColourPattern + 8 * r + c, uint8_t((row >> (7 - c)) & 1 ? bk : text));
         }
       }
       b.kind = BrushKind::Colour;
@@ -78,8 +76,8 @@ std::optional<ColourBrush> ReadColourBrush(sim::Machine& m, sim::FarPtr16 brush,
         b.force_opaque = true;
         read_pattern(b);
         read_rows(b, pb::kMaskRows);
-        b.fg = mem.read8(a + pb::kDitherColor);
-        b.bg = mem.read8(a + pb::kBgColor);
+        b.fg = a.u8(pb::kDitherColor);
+        b.bg = a.u8(pb::kBgColor);
         return b;
       }
       if (priv & pb::kPrivateColour) return colour();
@@ -98,8 +96,8 @@ std::optional<ColourBrush> ReadColourBrush(sim::Machine& m, sim::FarPtr16 brush,
       b.bg = colour_at(pb::kBgColor);
     } else if (mono_flag) {
       if (!m.desc.writable(brush.sel)) return std::nullopt;
-      mem.write32(a + pb::kFgColor, bk);
-      mem.write32(a + pb::kBgColor, text);
+      a.set_u32(pb::kFgColor, bk);
+      a.set_u32(pb::kBgColor, text);
       b.kind = BrushKind::Mono;
       b.force_opaque = true;
       read_rows(b, style == pb::kStylePattern ? pb::kMonoRows : pb::kMaskRows);
@@ -114,16 +112,20 @@ std::optional<ColourBrush> ReadColourBrush(sim::Machine& m, sim::FarPtr16 brush,
 }
 
 template <int Bits>
-PatternRows<Bits>::PatternRows(BlitState& st, const ColourBrush& b, int32_t x_begin,
-                               int32_t x_end)
+PatternRows<Bits>::PatternRows(BlitState& st, const ColourBrush& b, int32_t x_begin, int32_t x_end,
+                               BlitState::Row slot)
     : base_(x_begin - (x_begin & 7)), stride_(size_t(x_end - base_)) {
-  rows_ = st.row(BlitState::kPattern, 8 * stride_ * kBytes);
+  rows_ = st.row(slot, 8 * stride_ * kBytes);
+  // Eight pixels of each row (base_ is a multiple of 8), then the row doubled up to its length.
+  const size_t first = stride_ < 8 ? stride_ : 8;
   for (int32_t y = 0; y < 8; ++y) {
     uint8_t* row = rows_ + size_t(y) * stride_ * kBytes;
-    for (size_t i = 0; i < stride_; ++i) {
-      const uint32_t px = b.pixel(base_ + int32_t(i), y);
+    for (size_t i = 0; i < first; ++i) {
+      const uint32_t px = b.pixel(int32_t(i), y);
       std::memcpy(row + i * kBytes, &px, kBytes);
     }
+    for (size_t done = first; done < stride_; done *= 2)
+      std::memcpy(row + done * kBytes, row, (done < stride_ - done ? done : stride_ - done) * kBytes);
   }
 }
 

@@ -40,11 +40,13 @@ std::optional<ColourBrush> ReadColourBrush(sim::Machine& m, sim::FarPtr16 brush,
                                            const DrawMode& dm, bool mask_solid);
 
 // The eight pattern rows of a brush laid out as pixels over a range of destination columns, so
-// that a row of any length from any column in the range reads its pattern pixels in line.
+// that a row of any length from any column in the range reads its pattern pixels in line. The
+// rows are kept in the scratch row `slot` of the call.
 template <int Bits>
 class PatternRows {
  public:
-  PatternRows(BlitState& st, const ColourBrush& b, int32_t x_begin, int32_t x_end);
+  PatternRows(BlitState& st, const ColourBrush& b, int32_t x_begin, int32_t x_end,
+              BlitState::Row slot = BlitState::kPattern);
   const uint8_t* at(int32_t x, int32_t y) const {
     return rows_ + (size_t(y & 7) * stride_ + size_t(x - base_)) * kBytes;
   }

@@ -11,5 +11,6 @@ using core::HugeScanLocate;
 using core::MemSurface;
 using core::ReadHeaderInfo;
 using core::ReadMemSurface;
+using core::SurfaceRows;
 
 }  // namespace kz::gen1

@@ -143,7 +143,7 @@ MonoOps Ops(BlitEnv& env, uint8_t code) {
   MonoOps o;
   env.rop.SelectRop3(code);
   o.fragment = env.rop.rop3;
-  o.kernel = RowKernelTable[code];
+  o.kernel = env.st.isa->rop[code];
   return o;
 }
 
@@ -152,11 +152,10 @@ inline unsigned BitAt(const uint8_t* row, uint32_t x) { return (row[x >> 3] >> (
 // One line of w pixels from (dx, dy), its source from (sx, sy).
 void DrawMonoLine(BlitEnv& env, const MemSurface& dst, const MonoOps& o, int32_t dx, int32_t dy,
                   int32_t w, int32_t sx, int32_t sy) {
-  sim::LinearMemory& mem = env.mem();
   const uint32_t b0 = uint32_t(dx) >> 3, b1 = uint32_t(dx + w - 1) >> 3, n = b1 - b0 + 1;
-  uint8_t* d = mem.span(dst.line(dy) + b0, n).data();
+  uint8_t* d = dst.row(dy) + b0;
   const uint32_t f = o.src ? uint32_t(sx) >> 3 : 0, l = o.src ? uint32_t(sx + w - 1) >> 3 : 0;
-  const uint8_t* raw = o.src ? mem.span(o.src->line(sy) + f, l - f + 1).data() : nullptr;
+  const uint8_t* raw = o.src ? o.src->row(sy) + f : nullptr;
   const uint8_t pattern = o.brush ? o.brush->byte(dy) : 0;
 
   if (!env.fast()) {

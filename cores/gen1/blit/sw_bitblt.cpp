@@ -38,16 +38,17 @@ struct Destination {
   std::optional<uint32_t> result;
 };
 
+// `read`: the frame as the entry has already read it (else it is read here).
 template <int Bits>
-Destination<Bits> OpenDestination(BlitEnv& env) {
+Destination<Bits> OpenDestination(BlitEnv& env, const std::optional<BitBltCall>& read = std::nullopt) {
   Destination<Bits> d;
-  d.call = ReadBitBltFrame(env.m(), env.r);
+  d.call = read ? read : ReadBitBltFrame(env.m(), env.r);
   if (!d.call || d.call->dest.is_null()) return d.result = 0, d;
   const std::optional<HeaderInfo> info = ReadHeaderInfo(env.m(), d.call->dest);
   if (!info) return d.result = 0, d;
   if (info->bits_per_pixel == 1) return d.result = MonoBitBlt<Bits>(env), d;
   if (info->bits_per_pixel != Bits) return d.result = kDeclined, d;
-  d.surface = ReadMemSurface(env.m(), d.call->dest, true, env.vram_tag());
+  d.surface = ReadMemSurface(env.m(), *info, true, env.vram_tag());
   if (!d.surface) d.result = 0;
   return d;
 }
@@ -86,7 +87,7 @@ std::optional<uint32_t> PlanSource(BlitEnv& env, const BitBltCall& call, BltRect
   }
   if (video_only) return kDeclined;
   if (info->bits_per_pixel != Bits && info->bits_per_pixel != 1) return kDeclined;
-  const std::optional<MemSurface> s = ReadMemSurface(env.m(), call.src, false, env.vram_tag());
+  const std::optional<MemSurface> s = ReadMemSurface(env.m(), *info, false, env.vram_tag());
   if (!s) return 0;
   plan.surface = *s;
   plan.kind = info->bits_per_pixel == 1 ? SourcePlan::Mono : SourcePlan::Colour;
@@ -100,40 +101,45 @@ struct SourceColours {
   uint32_t background = 0;
 };
 
-// Pixels x .. x + n - 1 of line y of a 1-bit surface as colour pixels; with flags, also each
-// pixel's bit. Reads only the bytes that hold those pixels.
+// The mask pixel of a 1-bit source pixel under the transparent flag: its 1 bits are background.
+constexpr uint32_t kDrawnMask = 0xFFFFFFFF;
+inline uint32_t DrawMaskOfBit(unsigned bit) { return bit ? 0 : kDrawnMask; }
+
+// Pixels x .. x + n - 1 of a 1-bit line as colour pixels; with `draw`, also each pixel's mask.
+// `bits` holds byte x >> 3 of the line; only the bytes that hold the pixels are read.
 template <int Bits>
-const uint8_t* ExpandMonoRow(BlitEnv& env, const MemSurface& s, int32_t x, int32_t y, int32_t n,
-                             const SourceColours& c, uint8_t* flags) {
+const uint8_t* ExpandMonoRow(BlitEnv& env, const uint8_t* bits, int32_t x, int32_t n,
+                             const SourceColours& c, uint8_t* draw) {
   using P = RowPainter<Bits>;
-  const uint32_t first = uint32_t(x) >> 3, last = uint32_t(x + n - 1) >> 3;
-  const uint8_t* bits = env.mem().span(s.line(y) + first, last - first + 1).data();
+  const uint32_t first = uint32_t(x) >> 3;
   uint8_t* out = env.st.row(BlitState::kSource, size_t(n) * P::B);
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t xx = uint32_t(x + i);
     const unsigned bit = (bits[(xx >> 3) - first] >> (7 - (xx & 7))) & 1;
     P::store(out + size_t(i) * P::B, bit ? c.one : c.zero);
-    if (flags) flags[i] = uint8_t(bit);
+    if (draw) P::store(draw + size_t(i) * P::B, DrawMaskOfBit(bit));
   }
   return out;
 }
 
-// The fast path's expansion of a 1-bit source: the eight pixels of every byte value, laid out
-// once per call, copied per source byte.
+// The fast path's expansion of a 1-bit source: the eight pixels of every byte value (one for 1
+// bits, zero for 0 bits), laid out once per call in scratch row `table`, copied per source byte
+// into scratch row `out`.
 template <int Bits>
 class MonoExpander {
  public:
   static constexpr size_t B = BlitTraits<Bits>::kBytes;
-  MonoExpander(BlitEnv& env, const SourceColours& c) : env_(env) {
-    table_ = env.st.row(BlitState::kExpand, 256 * 8 * B);
+  MonoExpander(BlitEnv& env, uint32_t one, uint32_t zero, BlitState::Row table, BlitState::Row out)
+      : env_(env), out_(out) {
+    table_ = env.st.row(table, 256 * 8 * B);
     for (uint32_t v = 0; v < 256; ++v)
       for (uint32_t k = 0; k < 8; ++k)
-        RowPainter<Bits>::store(table_ + (8 * v + k) * B, (v >> (7 - k)) & 1 ? c.one : c.zero);
+        RowPainter<Bits>::store(table_ + (8 * v + k) * B, (v >> (7 - k)) & 1 ? one : zero);
   }
-  const uint8_t* row(const MemSurface& s, int32_t x, int32_t y, int32_t n) const {
+  // `bits` holds byte x >> 3 of the line.
+  const uint8_t* row(const uint8_t* bits, int32_t x, int32_t n) const {
     const uint32_t first = uint32_t(x) >> 3, last = uint32_t(x + n - 1) >> 3;
-    const uint8_t* bits = env_.mem().span(s.line(y) + first, last - first + 1).data();
-    uint8_t* out = env_.st.row(BlitState::kSource, (last - first + 1) * 8 * B);
+    uint8_t* out = env_.st.row(out_, (last - first + 1) * 8 * B);
     for (uint32_t k = 0; k <= last - first; ++k)
       std::memcpy(out + k * 8 * B, table_ + size_t(bits[k]) * 8 * B, 8 * B);
     return out + (uint32_t(x) & 7) * B;
@@ -141,74 +147,71 @@ class MonoExpander {
 
  private:
   BlitEnv& env_;
+  BlitState::Row out_;
   uint8_t* table_;
 };
 
-template <int Bits>
-const uint8_t* BackgroundFlags(BlitEnv& env, const uint8_t* s, int32_t n, const SourceColours& c) {
-  using P = RowPainter<Bits>;
-  using T = BlitTraits<Bits>;
-  if (!c.transparent) return nullptr;
-  uint8_t* f = env.st.row(BlitState::kFlags, size_t(n));
-  for (int32_t i = 0; i < n; ++i)
-    f[i] = (P::load(s + size_t(i) * P::B) & T::kPixelMask) == (c.background & T::kPixelMask);
-  return f;
-}
-
-// Screen pixels through the host's second translate table (8-bit build).
-const uint8_t* TranslateRow(BlitEnv& env, const uint8_t* s, int32_t n, uint32_t table) {
+// Screen pixels through the host's second translate table t (8-bit build).
+const uint8_t* TranslateRow(BlitEnv& env, const uint8_t* s, int32_t n, const uint8_t* t) {
   uint8_t* out = env.st.row(BlitState::kSource, size_t(n));
-  const uint8_t* t = env.mem().span(table, 512).data();
   for (int32_t i = 0; i < n; ++i) out[i] = t[2 * s[i]];
   return out;
 }
 
 template <int Bits>
 uint32_t DrawSource(BlitEnv& env, const MemSurface& dst, const BltRect& rc, const SourcePlan& plan,
-                    ReadBack<Bits>* rb, const RowPainter<Bits>& painter,
+                    ReadBack<Bits>* rb, RowPainter<Bits> painter,
                     const PatternRows<Bits>* pattern, const SourceColours& c) {
-  constexpr uint32_t B = BlitTraits<Bits>::kBytes;
+  using T = BlitTraits<Bits>;
+  constexpr uint32_t B = T::kBytes;
   sim::LinearMemory& mem = env.mem();
-  auto line = [&](int32_t i, const uint8_t* s, const uint8_t* skip) {
-    uint8_t* d = DestRow<Bits>(env, dst, rc.dx, rc.dy + i, rc.w);
-    painter.paint(d, pattern ? pattern->at(rc.dx, rc.dy + i) : nullptr, s, skip, rc.w);
+  // A colour source is compared with the background pixel by pixel; a 1-bit one gives its mask.
+  if (c.transparent && plan.kind != SourcePlan::Mono) {
+    painter.transparent_source = true;
+    painter.source_background = c.background & T::kPixelMask;
+  }
+  // A source above the destination in the same bitmap is drawn from the bottom up.
+  const bool up = plan.kind == SourcePlan::Colour && plan.same && rc.dy >= rc.sy;
+  SurfaceRows to(dst, up ? rc.dy + rc.h - 1 : rc.dy, uint32_t(rc.dx) * B, up);
+  auto line = [&](int32_t i, const uint8_t* s, const uint8_t* draw) {
+    painter.paint(to.get(), pattern ? pattern->at(rc.dx, rc.dy + i) : nullptr, s, draw, rc.w);
+    to.next();
   };
   switch (plan.kind) {
     case SourcePlan::Screen: {
-      uint32_t table = 0;
+      const uint8_t* table = nullptr;
       if (plan.translate) {
-        table = env.glue.shared().u32(core::hsb::kSecondTable);
-        if (!mem.is_ram(table, 512)) table = 0;
+        const uint32_t at = env.glue.shared().u32(core::hsb::kSecondTable);
+        if (mem.is_ram(at, 512)) table = mem.span(at, 512).data();
       }
       rb->run([&](int32_t row, int32_t n, uint32_t first, uint32_t pitch) {
+        const uint8_t* chunk = mem.span(first, uint32_t(n - 1) * pitch + uint32_t(rc.w) * B).data();
         for (int32_t k = 0; k < n; ++k) {
-          const uint8_t* s = mem.span(first + uint32_t(k) * pitch, uint32_t(rc.w) * B).data();
-          if (table) s = TranslateRow(env, s, rc.w, table);
-          line(row + k, s, BackgroundFlags<Bits>(env, s, rc.w, c));
+          const uint8_t* s = chunk + size_t(k) * pitch;
+          line(row + k, table ? TranslateRow(env, s, rc.w, table) : s, nullptr);
         }
       });
       break;
     }
     case SourcePlan::Colour: {
-      const bool up = plan.same && rc.dy >= rc.sy;
-      for (int32_t k = 0; k < rc.h; ++k) {
-        const int32_t i = up ? rc.h - 1 - k : k;
-        const uint8_t* s =
-            mem.span(plan.surface.line(rc.sy + i) + uint32_t(rc.sx) * B, uint32_t(rc.w) * B).data();
-        line(i, s, BackgroundFlags<Bits>(env, s, rc.w, c));
-      }
+      SurfaceRows from(plan.surface, up ? rc.sy + rc.h - 1 : rc.sy, uint32_t(rc.sx) * B, up);
+      for (int32_t k = 0; k < rc.h; ++k, from.next()) line(up ? rc.h - 1 - k : k, from.get(), nullptr);
       break;
     }
     case SourcePlan::Mono: {
-      if (env.fast() && !c.transparent && int64_t(rc.w) * rc.h >= 1024) {
-        const MonoExpander<Bits> expand(env, c);
-        for (int32_t i = 0; i < rc.h; ++i)
-          line(i, expand.row(plan.surface, rc.sx, rc.sy + i, rc.w), nullptr);
+      SurfaceRows from(plan.surface, rc.sy, uint32_t(rc.sx) >> 3);
+      if (env.fast() && int64_t(rc.w) * rc.h >= 1024) {
+        const MonoExpander<Bits> colours(env, c.one, c.zero, BlitState::kExpand, BlitState::kSource);
+        std::optional<MonoExpander<Bits>> masks;
+        if (c.transparent)
+          masks.emplace(env, DrawMaskOfBit(1), DrawMaskOfBit(0), BlitState::kMaskExpand, BlitState::kDraw);
+        for (int32_t i = 0; i < rc.h; ++i, from.next())
+          line(i, colours.row(from.get(), rc.sx, rc.w), masks ? masks->row(from.get(), rc.sx, rc.w) : nullptr);
         break;
       }
-      uint8_t* flags = c.transparent ? env.st.row(BlitState::kFlags, size_t(rc.w)) : nullptr;
-      for (int32_t i = 0; i < rc.h; ++i)
-        line(i, ExpandMonoRow<Bits>(env, plan.surface, rc.sx, rc.sy + i, rc.w, c, flags), flags);
+      uint8_t* draw = c.transparent ? env.st.row(BlitState::kDraw, size_t(rc.w) * B) : nullptr;
+      for (int32_t i = 0; i < rc.h; ++i, from.next())
+        line(i, ExpandMonoRow<Bits>(env, from.get(), rc.sx, rc.w, c, draw), draw);
       break;
     }
   }
@@ -306,9 +309,8 @@ uint32_t SwBitBltDst(BlitEnv& env) {
   const RowPainter<Bits> painter = r == 0x00   ? RowPainter<Bits>::Fill(env, 0)
                                    : r == 0xFF ? RowPainter<Bits>::Fill(env, BlitTraits<Bits>::kWhite)
                                                : RowPainter<Bits>::Rop(env, 0x55);
-  for (int32_t i = 0; i < rc.h; ++i)
-    painter.paint(DestRow<Bits>(env, *d.surface, rc.dx, rc.dy + i, rc.w), nullptr, nullptr, nullptr,
-                  rc.w);
+  SurfaceRows to(*d.surface, rc.dy, uint32_t(rc.dx) * BlitTraits<Bits>::kBytes);
+  for (int32_t i = 0; i < rc.h; ++i, to.next()) painter.paint(to.get(), nullptr, nullptr, nullptr, rc.w);
   return 1;
 }
 
@@ -329,11 +331,12 @@ struct SourceCall {
 
 template <int Bits>
 void OpenSourceCall(BlitEnv& env, bool source_first, SourceCall<Bits>& sc) {
+  std::optional<BitBltCall> first;
   if (source_first) {
-    const std::optional<BitBltCall> first = ReadBitBltFrame(env.m(), env.r);
+    first = ReadBitBltFrame(env.m(), env.r);
     if (!first || first->src.is_null()) return void(sc.result = 0);
   }
-  sc.d = OpenDestination<Bits>(env);
+  sc.d = OpenDestination<Bits>(env, first);
   if (sc.d.result) return void(sc.result = sc.d.result);
   const BitBltCall& call = *sc.d.call;
   sc.mode = ReadDrawMode(env.m(), call.draw_mode);
@@ -405,9 +408,12 @@ uint32_t SwBitBltSrcPat(BlitEnv& env) {
     painter.skip_background_result = true;
     painter.background = c.one;
   }
-  const PatternRows<Bits> pattern(env.st, *brush, sc.rc.dx, sc.rc.dx + sc.rc.w);
+  // Pattern rows only for an operation that reads the pattern.
+  std::optional<PatternRows<Bits>> pattern;
+  if (Rop3OperandUsage[FragmentFunctionCode(call.rop)] & kRopReadsPattern)
+    pattern.emplace(env.st, *brush, sc.rc.dx, sc.rc.dx + sc.rc.w);
   return DrawSource<Bits>(env, *sc.d.surface, sc.rc, sc.plan, sc.rb ? &*sc.rb : nullptr, painter,
-                          &pattern, c);
+                          pattern ? &*pattern : nullptr, c);
 }
 
 template <int Bits>
@@ -417,7 +423,7 @@ uint32_t SwBitBltPat(BlitEnv& env) {
   if (!first) return 0;
   const std::optional<DrawMode> mode = ReadDrawMode(env.m(), first->draw_mode);
   if (!mode) return 0;
-  Destination<Bits> d = OpenDestination<Bits>(env);
+  Destination<Bits> d = OpenDestination<Bits>(env, first);
   if (d.result) return *d.result;
   const BitBltCall& call = *d.call;
   const MemSurface& dst = *d.surface;
@@ -462,26 +468,32 @@ uint32_t SwBitBltPat(BlitEnv& env) {
     if (env.fast() && brush->kind != BrushKind::Mono)
       return PatternBytes(env, dst, rc, call, *brush, spans);
   }
-  // The pattern goes into the source operand, where the pattern-and-destination codes read it.
-  // A fill needs no pattern rows; a span list from Output lays the pattern out over the whole
-  // width of the bitmap.
-  std::optional<PatternRows<Bits>> pattern;
-  if (!painter.fill) pattern.emplace(env.st, *brush, spans ? 0 : rc.dx, spans ? dst.width : rc.dx + rc.w);
-  auto row = [&](int32_t x0, int32_t x1, int32_t y) {
-    uint8_t* leave = nullptr;
-    if (leave_bit >= 0) {
-      leave = env.st.row(BlitState::kFlags, size_t(x1 - x0));
-      for (int32_t x = x0; x < x1; ++x)
-        leave[x - x0] = ((brush->rows[y & 7] >> (7 - (x & 7))) & 1) == leave_bit;
-    }
-    painter.paint(DestRow<Bits>(env, dst, x0, y, x1 - x0), nullptr,
-                  pattern ? pattern->at(x0, y) : nullptr, leave, x1 - x0);
+  // The pattern goes into the source operand, where the pattern-and-destination codes read it;
+  // its rows are laid out only for an operation that reads that operand. A span list from Output
+  // lays the rows out over the whole width of the bitmap. Where PATCOPY leaves the pixels of one
+  // kind of bit, mask rows from the brush's bits say which pixels are drawn.
+  const int32_t x_begin = spans ? 0 : rc.dx, x_end = spans ? dst.width : rc.dx + rc.w;
+  std::optional<PatternRows<Bits>> pattern, draw;
+  if (!painter.fill && (Rop3OperandUsage[FragmentFunctionCode(call.rop)] & kRopReadsSource))
+    pattern.emplace(env.st, *brush, x_begin, x_end);
+  if (leave_bit >= 0) {
+    ColourBrush mask = *brush;
+    mask.fg = leave_bit == 1 ? 0 : 0xFFFFFFFF;
+    mask.bg = leave_bit == 0 ? 0 : 0xFFFFFFFF;
+    draw.emplace(env.st, mask, x_begin, x_end, BlitState::kMaskPattern);
+  }
+  auto row = [&](uint8_t* to, int32_t x0, int32_t x1, int32_t y) {
+    painter.paint(to, nullptr, pattern ? pattern->at(x0, y) : nullptr, draw ? draw->at(x0, y) : nullptr,
+                  x1 - x0);
   };
   if (!spans) {
-    for (int32_t i = 0; i < rc.h; ++i) row(rc.dx, rc.dx + rc.w, rc.dy + i);
+    SurfaceRows to(dst, rc.dy, uint32_t(rc.dx) * T::kBytes);
+    for (int32_t i = 0; i < rc.h; ++i, to.next()) row(to.get(), rc.dx, rc.dx + rc.w, rc.dy + i);
     return 1;
   }
-  return WalkSpanList(env, call.src_dword, dst.width, dst.height, row);
+  return WalkSpanList(env, call.src_dword, dst.width, dst.height, [&](int32_t x0, int32_t x1, int32_t y) {
+    row(dst.row(y) + size_t(x0) * T::kBytes, x0, x1, y);
+  });
 }
 
 #define KZ_INSTANTIATE(Bits)                       \
