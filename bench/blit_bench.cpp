@@ -18,7 +18,8 @@
 //   median ratio to memcpy, the worst five codes and how many lie above 3x, also printed as a
 //   table after the run.
 //
-// `--rounds=N` (before Google Benchmark's own options) sets the rounds (default 9).
+// `--rounds=N` (before Google Benchmark's own options) sets the rounds (default 9); `--isa=NAME`
+// runs that version of the row kernels (baseline, avx2, avx512; default the machine's choice).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "bench/interleave.h"
+#include "cores/gen1/blit/row_kernels.h"
 #include "cores/gen1/core.h"
 #include "sim/host/memory_bitmap.h"
 #include "sim/rig.h"
@@ -44,6 +46,7 @@ using bench::Fn;
 using bench::Rounds;
 
 int g_rounds = 9;
+const gen1::RowKernels* g_isa = nullptr;
 
 struct Size {
   int w, h;
@@ -80,9 +83,12 @@ struct Board {
                             .height = uint16_t(bits == 8 ? kScreen.h : 48),
                             .bpp = uint8_t(bits),
                             .heap_budget = 0x30000000}) {
-    if (bits == 16) rig.load<gen1::Core<16>>();
-    else if (bits == 32) rig.load<gen1::Core<32>>();
-    else rig.load<gen1::Core<8>>();
+    auto pick = [](auto& core) {
+      if (g_isa) core.blit_state().isa = g_isa;
+    };
+    if (bits == 16) pick(rig.load<gen1::Core<16>>());
+    else if (bits == 32) pick(rig.load<gen1::Core<32>>());
+    else pick(rig.load<gen1::Core<8>>());
     rig.host.setup();
     rig.fifo.log().enabled = false;
     if (bits == 8) {
@@ -414,8 +420,15 @@ void Register() {
 int main(int argc, char** argv) {
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--rounds=", 9) == 0) g_rounds = std::max(1, std::atoi(argv[i] + 9));
-    else args.push_back(argv[i]);
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+      g_rounds = std::max(1, std::atoi(argv[i] + 9));
+    } else if (std::strncmp(argv[i], "--isa=", 6) == 0) {
+      for (const gen1::RowKernels* k : gen1::UsableRowKernels())
+        if (std::strcmp(k->name, argv[i] + 6) == 0) g_isa = k;
+      if (!g_isa) return std::fprintf(stderr, "this machine does not run the row kernels %s\n", argv[i] + 6), 1;
+    } else {
+      args.push_back(argv[i]);
+    }
   }
   int n = int(args.size());
   Register();

@@ -10,6 +10,15 @@ if(KZ_SANITIZE)
   target_link_options(kz_options INTERFACE -fsanitize=${KZ_SANITIZE})
 endif()
 
+# The fuzz build (scripts/fuzz): every target carries libFuzzer's coverage instrumentation, and
+# tests/fuzz links the fuzz executables.
+if(KZ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KZ_FUZZ=ON needs clang (CXX=clang++ CC=clang)")
+  endif()
+  target_compile_options(kz_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # kz_add_library(name STATIC|SHARED sources...) with the project's options.
 function(kz_target target)
   target_link_libraries(${target} PRIVATE kz_options)
@@ -26,7 +35,11 @@ function(kz_core_module gen corelib)
     set_target_properties(${gen}_kz${depth} PROPERTIES
       OUTPUT_NAME kz${depth} PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
       LIBRARY_OUTPUT_DIRECTORY ${KZ_DELIVERY_DIR}/${gen})
-    target_link_options(${gen}_kz${depth} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    target_link_options(${gen}_kz${depth} PRIVATE -Wl,--exclude-libs,ALL)
+    # Clang's sanitizer runtimes live in the executable that loads the library.
+    if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KZ_SANITIZE OR KZ_FUZZ)))
+      target_link_options(${gen}_kz${depth} PRIVATE -Wl,--no-undefined)
+    endif()
     kz_target(${gen}_kz${depth})
   endforeach()
 endfunction()

@@ -82,17 +82,23 @@ void Core<Bits>::install_blitters() {
   drawing_slot(6, entry(&HwBitBltPat<Bits>));
   drawing_slot(7, entry(&HwBitBltSrcPat<Bits>));
   drawing_slot(47, entry(&ClearScreen<Bits>));
-  drawing_slot(40, [this](sim::Regs& r) {
+  // The stretch entries (slots 40 and 42); the 8-bit build matches true-colour sources through
+  // this core's RgbToPaletteIndex.
+  StretchColourMatch colours;
+  if constexpr (Bits == 8) {
+    colours.ctx = this;
+    colours.match = [](void* c, uint32_t rgb) -> uint32_t {
+      return static_cast<Core<8>*>(c)->RgbToPaletteIndex(rgb);
+    };
+    colours.forget = [](void* c) { static_cast<Core<8>*>(c)->colour_matcher().ForgetCachedColour(); };
+  }
+  drawing_slot(40, [this, colours](sim::Regs& r) {
     BlitEnv env{glue_, rop_, blit_, r};
-    StretchColourMatch colours;
-    if constexpr (Bits == 8) {
-      colours.ctx = this;
-      colours.match = [](void* c, uint32_t rgb) -> uint32_t {
-        return static_cast<Core<8>*>(c)->RgbToPaletteIndex(rgb);
-      };
-      colours.forget = [](void* c) { static_cast<Core<8>*>(c)->colour_matcher().ForgetCachedColour(); };
-    }
     return StretchBltDispatch<Bits>(env, colours);
+  });
+  drawing_slot(42, [this, colours](sim::Regs& r) {
+    BlitEnv env{glue_, rop_, blit_, r};
+    return StretchDIBitsDispatch<Bits>(env, colours);
   });
 }
 

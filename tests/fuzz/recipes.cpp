@@ -22,7 +22,7 @@ class CoreInput {
     const core::Header h = core::DecodeHeader(enc_);
     done("the header");
     const core::CoreKind& k = core::kCoreKinds[h.core];
-    ctx_ = {uint32_t(h.pool.size()), k.bits, k.generation};
+    ctx_ = {uint32_t(h.pool.size()), k.bits, k.generation, k.map};
   }
   CoreInput& call(const char* op, V v = {}) {
     const int i = core::EntryIndex(op);
@@ -209,6 +209,26 @@ std::vector<Recipe> CoreSeeds() {
       .call("slot17", {{"copy", {1}}})
       .call("compare");
   v.push_back(Core("offscreen-16", false, off));
+  // Every row of each build's slot map without an entry of its own, through entry "row", with a
+  // frame of a surface, a rectangle of coordinates, a brush, a drawing mode, a bitmap information
+  // header and a block of bits.
+  for (int core = 0; core < 3; ++core) {
+    CoreInput rows(Board(core, {{Bitmap, 24, 16, 1}, {DibTop, 20, 10, 2}}));
+    for (int slot = 0; slot < 48; ++slot) {
+      const kz::core::SlotRow& row = (*core::kCoreKinds[size_t(core)].map)[size_t(slot)];
+      if (core::EntryIndex(("slot" + std::to_string(slot)).c_str()) >= 0 || row.kind == kz::core::RowKind::Empty ||
+          row.routine == kz::core::RowRoutine::PrivateStackCall)
+        continue;
+      V frame{{"row", {slot}}, {"frame.args", {9}}, {"arg", {0, 9, 9, 9, 9, 2, 3, 6, 7}},
+              {"arg.surface.pool", {slot % 3}}, {"arg.coordinate.value", {2, 3, 20, 12}}, {"brush.form", {1}},
+              {"drawmode.form", {1}}, {"drawmode.rop2", {13}}, {"arg.info.colours", {16}},
+              {"arg.info.width.value", {20}}, {"arg.info.height.value", {10}}, {"arg.info.bits", {2}},
+              {"arg.bits.size.small", {200}}};
+      rows.call("row", frame);
+    }
+    rows.call("compare");
+    v.push_back(Core(("rows-" + std::string(core == 0 ? "16" : core == 1 ? "32" : "8")).c_str(), false, rows));
+  }
   return v;
 }
 
@@ -256,6 +276,23 @@ std::vector<Recipe> CoreRegressions() {
                        .call("slot4", Blt(0, 0, 0, 4, 4, 0x55, With({{"dest.form", {7}}}, Placed("dest", PWide, 0, 0x20))))
                        .call("slot6", With(Blt(0, 0, 0, 4, 4, 0xF0), With(Brush(3, 0, 1), Placed("brush", PFlat, 0x100))))
                        .call("slot16", Placed("record", PFlat, 0x100))));
+  // 6 again, found by fuzzing after the others were mended: text's own records (its clip
+  // rectangle, its font) behind the flat selector at an address nothing maps.
+  {
+    V t{{"dest.pool", {0}}, {"x.any", {1}}, {"x", {3}}, {"y.any", {1}}, {"y", {15}}, {"font", {0}},
+        {"drawmode.form", {1}}, {"drawmode.mode.known", {1}}, {"drawmode.text", {0x7FFF}}};
+    t["clip.any"] = {1, 1, 1, 1};
+    t["clip"] = {0, 0, 64, 48};
+    Put(t, "string", "Kz");
+    v.push_back(Core("fault-06-text-records-behind-the-flat-selector", true,
+                     CoreInput(Board(0))
+                         .call("slot14", With(t, Placed("clip", PFlat, 0xFCFC)))
+                         .call("slot14", With(t, Placed("font", PFlat, 0xFCFC)))));
+  }
+  // Found by fuzzing: slot 9 reading the screen back onto itself drew a chunk while the chip
+  // still copied the next one from the lines it drew.
+  v.push_back(Core("fault-12-screen-read-back-onto-itself", true,
+                   CoreInput(Board(0)).call("slot9", Blt(0, 0, 1, 64, 47, 0xCC, {{"src.pool", {0}}}))));
   // 7: slot 1 with RAM named as the FIFO, and export function 4 with a record nowhere.
   v.push_back(Core("fault-07-setup-fifo-in-ram", true,
                    CoreInput(Board(0)).call("slot2").call("slot1", {{"edit", {1}}, {"edit.fifo", {2}}})

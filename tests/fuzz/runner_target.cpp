@@ -3,7 +3,10 @@
 // it). Nothing may crash, hang, overflow or take memory beyond what the board holds, and the run
 // answers one of its exit codes. Scripts that name files to write, or files to read outside
 // fonts/, are checked and not run.
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -44,9 +47,21 @@ bool TouchesFiles(const runner::Registry& reg, const std::string& text) {
   return false;
 }
 
+// The cores' shared libraries stay loaded for the whole run: the runner loads and unloads its
+// core with every script, and a library mapped anew each time would leave libFuzzer counting
+// coverage in memory that is gone.
+void KeepCoresLoaded() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(KZ_DELIVERY_DIR, ec))
+    if (e.path().extension() == ".so") dlopen(e.path().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+}
+
 }  // namespace
 
 void RunnerTarget(std::span<const uint8_t> input) {
+  static const bool kept = (KeepCoresLoaded(), true);
+  (void)kept;
   const std::string text(input.begin(), input.end());
   static const runner::Registry reg;
   std::vector<std::string> errors;

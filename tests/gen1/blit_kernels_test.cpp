@@ -99,6 +99,7 @@ TEST(FastPaths, AgreeWithTheGeneralPathInEveryKernelVersion) {
     uint16_t bk_mode = 2;
     uint16_t style = 3;
     BrushColours colours = kRandom;
+    bool text_is_bk = false;  // a 1-bit source's two colours the same
   };
   const Case cases[] = {
       {9, 0xCC, kColour, false},  {9, 0x66, kColour, false}, {9, 0xCC, kMono, false},
@@ -115,6 +116,7 @@ TEST(FastPaths, AgreeWithTheGeneralPathInEveryKernelVersion) {
       {9, 0xCC, kColour, false, 6},  {9, 0x66, kColour, false, 6}, {9, 0xCC, kMono, false, 6},
       {9, 0x1B, kMono, false, 6},    {9, 0xCC, kSame, false, 6},   {9, 0x99, kSame, false, 6},
       {11, 0xE2, kMono, false, 5, 2, kFgIsBk}, {11, 0xB8, kColour, false, 5, 2, kBgIsBk},
+      {9, 0xCC, kMono, false, 6, 3, kRandom, true}, {9, 0x1B, kMono, false, 6, 3, kRandom, true},
   };
   for (const RowKernels* isa : UsableRowKernels())
     for (int bits : {16, 32}) {
@@ -126,7 +128,7 @@ TEST(FastPaths, AgreeWithTheGeneralPathInEveryKernelVersion) {
           BlitBoard b(bits);
           b.set_kernels(m ? KernelMode::General : KernelMode::Fast);
           b.set_row_kernels(*isa);
-          const uint32_t bk = r2(), text = r2();
+          const uint32_t bk = r2(), text = k.text_is_bk ? bk : r2();
           Surface dst = b.make(Kind::DibTop, 150, 40, k.mono_dst ? 1 : bits);
           b.fill_random(dst, r2);
           if (!k.mono_dst) FewColours(b, dst, r2, bk);

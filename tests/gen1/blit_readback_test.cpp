@@ -140,6 +140,25 @@ TEST(ReadBack, ATaggedDeviceBitmapIsReadAtItsOffsetWithItsPitch) {
     for (int x = 0; x < 5; ++x) EXPECT_EQ(b.get(dst, x, y), b.get(dev, 1 + x, 2 + y));
 }
 
+// The screen read back onto itself one line lower, over several chunks: the processor draws a
+// chunk only once the chip has finished copying the next (which reads lines the drawing
+// writes), so the picture is the old one moved down, as through a copy.
+TEST(ReadBack, TheScreenOntoItselfWaitsForEachChunkBeforeDrawing) {
+  BlitBoard b(16, 120, 200);
+  std::mt19937 rng(3);
+  Surface screen = b.screen();
+  b.fill_random(screen, rng);
+  std::vector<uint32_t> before;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 120; ++x) before.push_back(b.get(screen, x, y));
+  BlitBoard::Call c{screen.header, screen.header, {}, b.drawmode(2, 0, 0), 0, 1, 0, 0, 120, 199, 0xCC};
+  ASSERT_EQ(b.blt(9, c), 1u);
+  int wrong = 0;
+  for (int y = 1; y < 200; ++y)
+    for (int x = 0; x < 120; ++x) wrong += b.get(screen, x, y) != before[size_t(y - 1) * 120 + size_t(x)];
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(ReadBack, ALineWiderThanAHalfIsLeftToTheHost) {
   // 7929 pixels at 16 bpp need 15860 bytes, more than a half holds.
   BlitBoard b(16, 64, 16);

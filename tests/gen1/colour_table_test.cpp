@@ -68,6 +68,22 @@ TEST_P(GammaRampTest, SetThenReadBackKeepsTheHighByteOfEveryValue) {
   EXPECT_EQ(CountWrites(b, 7, 0x000, sim::kColourTableHandle), 4u);
 }
 
+// Ramps set one after the other, the chip lazy: the table is rewritten only once the upload
+// before has read it, and the chip ends with the last ramp.
+TEST_P(GammaRampTest, ASetWhileAnUploadIsQueuedWaitsForIt) {
+  BlitBoard b(GetParam());
+  b.rig().fifo.set_drawing(sim::ChannelFifo::Drawing::Lazy);
+  const HostBuffer in = Alloc(b, 0x600);
+  for (uint32_t round = 1; round <= 3; ++round) {
+    for (uint32_t i = 0; i < 768; ++i) b.mem().write16(in.linear + 2 * i, uint16_t((i * round) << 8));
+    ASSERT_EQ(Gamma(b, in.ptr, 1), 1u);
+  }
+  b.rig().chip_idle();
+  for (uint32_t i = 0; i < 256; ++i)
+    ASSERT_EQ(ChipTable(b).entry(i) & 0xFFFFFF,
+              (3 * i & 0xFF) << 16 | (3 * (256 + i) & 0xFF) << 8 | (3 * (512 + i) & 0xFF));
+}
+
 TEST_P(GammaRampTest, ReadingSendsNothingAndAnUnreachableRampAnswersZero) {
   BlitBoard b(GetParam());
   const HostBuffer out = Alloc(b, 0x600);

@@ -145,6 +145,25 @@ TEST(OutputDispatch, WhiteOnAMemoryBitmap) {
   EXPECT_EQ(b.mem().read16(sim::layout::kScratchBuffer + 0xFFD0 + 0x10), 0xFFu);
 }
 
+// A hollow ellipse still needs SpanFrame when a solid pen's outline is filled as spans; with a
+// dashed pen its outline is a polyline and no frame is built.
+TEST(OutputDispatch, AHollowEllipseBuildsSpanFrameOnlyForASolidPen) {
+  OutputBoard b(16);
+  const Surface m = b.make(Kind::Bitmap, 40, 40, 16);
+  sim::LinearMemory& mem = b.mem();
+  const uint32_t frame = sim::layout::kScratchBuffer + 0xFFD0;
+  for (uint16_t pen_style : {uint16_t(1), uint16_t(0)}) {
+    mem.fill(frame, 0x5A, 48);
+    OutCall c;
+    c.style = sh::kEllipse;
+    c.words = Words({{4, 4}, {30, 24}});
+    c.pen_fields = {pen_style, 0x1234};
+    EXPECT_EQ(b.output(m, c), 1u);
+    EXPECT_EQ(mem.read32(frame + 6) != 0x5A5A5A5Au, pen_style == 0) << "pen style " << pen_style;
+    EXPECT_NE(b.get(m, 17, 4), 0u) << "the outline's top";
+  }
+}
+
 TEST(OutputDispatch, ADeviceBitmapCallLeavesTheChipInItsDefaults) {
   OutputBoard b(16);
   const Surface dev = b.device(30, 20, 0x30000);

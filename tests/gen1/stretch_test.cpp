@@ -251,6 +251,7 @@ TEST(Stretch, RefusalsWriteNothing) {
     Surface src = b.make(Kind::Bitmap, 40, 30, bits);
     Surface wide = b.make(Kind::Bitmap, 1100, 2, 1);
     Surface mem = b.make(Kind::Bitmap, 60, 60, bits);
+    Surface memdib = b.make(Kind::DibTop, 60, 60, bits);
     const sim::FarPtr16 dm = b.drawmode(2, 0, 0);
     auto base = [&] {
       Stretch s;
@@ -287,6 +288,7 @@ TEST(Stretch, RefusalsWriteNothing) {
       s.sh = 2;
     });
     add("memory destination", 0xFFFFFFFF, [&](Stretch& s) { s.dest = mem.header; });
+    add("memory DIB-engine destination", 0xFFFFFFFF, [&](Stretch& s) { s.dest = memdib.header; });
     add("extent of 2048", 0xFFFFFFFF, [](Stretch& s) { s.dw = 2048; });
     for (const Refusal& r : cases) {
       SCOPED_TRACE(std::string(r.what) + " at " + std::to_string(bits));
@@ -486,6 +488,132 @@ TEST(Stretch8, MonoShrinkNeedsDeleteScans) {
   b.mem().write16(b.m().desc.linear(s.drawmode, core::drawmode::kStretchSize, sim::Access::Read) +
                       core::drawmode::kStretchBltMode, 3);
   EXPECT_EQ(CallStretch(b, s), 1u);
+}
+
+}  // namespace
+}  // namespace kz::gen1::test
+
+namespace kz::gen1::test {
+namespace {
+
+// A negative destination height of StretchBlt stays inside the rows from DestY down.
+TEST(Stretch, NegativeHeightStaysInItsRectangle) {
+  for (bool marker : {false, true}) {
+    BlitBoard b(16, 100, 80);
+    Surface scr = b.screen();
+    for (int y = 0; y < scr.h; ++y)
+      for (int x = 0; x < scr.w; ++x) b.put(scr, x, y, 0x1234);
+    Surface src = b.make(Kind::Bitmap, 20, 15, 16);
+    std::mt19937 rng(4);
+    b.fill_random(src, rng);
+    Stretch s;
+    s.dest = scr.header;
+    s.src = src.header;
+    s.drawmode = b.drawmode(2, 0, 0);
+    s.sw = 20;
+    s.sh = 15;
+    s.dx = 10;
+    s.dy = 30;
+    s.dw = 41;
+    s.dh = -31;
+    s.rop = marker ? kMarker : kSrcCopy;
+    const uint32_t r = CallStretch(b, s);
+    EXPECT_TRUE(r == 1 || r == 0xFFFFFFFF);
+    ExpectChipDefaults(b);
+    for (int y = 0; y < scr.h; ++y)
+      for (int x = 0; x < scr.w; ++x)
+        if (x < 10 || x >= 51 || y < 30 || y >= 61) {
+          ASSERT_EQ(b.get(scr, x, y), 0x1234u) << x << "," << y;
+        }
+  }
+}
+
+}  // namespace
+}  // namespace kz::gen1::test
+
+#include "cores/common/stretch/stretch_engine.h"
+#include "cores/gen1/stretch/fifo_channel.h"
+#include "sim/machine/fault.h"
+
+namespace kz::gen1::test {
+namespace {
+
+// A core that refills a BounceBuffer half without waiting for the batch that reads it: the chip
+// model fails it, as the real chip's DMA would read the rows changed under it.
+class HastyChannel final : public core::stretch::StretchChannel {
+ public:
+  HastyChannel(Fifo& f, uint32_t hw) : f_(f), in_(f, hw) {}
+  void begin(const core::stretch::StretchRecord& r) override { in_.begin(r); }
+  void end(const core::stretch::StretchRecord& r) override { in_.end(r); }
+  void strip() override { in_.strip(); }
+  uint32_t half_address(int h) const override { return in_.half_address(h); }
+  uint32_t half_bytes() const override { return in_.half_bytes(); }
+  void buffer_steps(uint32_t a, uint32_t b) override { in_.buffer_steps(a, b); }
+  void buffer_batch(const core::stretch::StretchRecord&, const core::stretch::BatchWrite& b) override {
+    f_.wait_for_room(0x1C, 7);  // no wait for the notifier
+    f_.write(7, 0x310, b.dest_point);
+    f_.write(7, 0x314, b.dest_size);
+    f_.write(7, 0x400, b.source_size);
+    f_.write(7, 0x404, b.row_bytes);
+    f_.write(7, 0x408, FifoStretchChannel::kHalfOffset[b.half & 1]);
+    f_.write(7, 0x40C, b.phases);
+  }
+  void command_image(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override { in_.command_image(a, b, c, d); }
+  void command_row(const uint32_t* d, size_t n, core::stretch::RowGrouping g) override { in_.command_row(d, n, g); }
+
+ private:
+  Fifo& f_;
+  FifoStretchChannel in_;
+};
+
+TEST(Stretch, AHalfRefilledBeforeItsBatchIsDoneFails) {
+  BlitBoard b(16, 200, 160);
+  Surface src = b.make(Kind::Bitmap, 60, 150, 16);
+  std::mt19937 rng(2);
+  b.fill_random(src, rng);
+  sim::Machine& m = b.m();
+  const uint32_t hw = b.rig().host.hw_info_block();
+  core::stretch::StretchRecord rec;
+  rec.bpp = 16;
+  rec.width = 60;
+  rec.height = 150;
+  rec.pitch = int32_t(src.width_bytes);
+  rec.bits_sel = sim::kFlatDataSelector;
+  rec.bits_off = src.base;
+  rec.rop3 = 0xCC;
+  rec.dest_width = 200;
+  rec.dest_height = 160;
+  core::stretch::StretchInput in;
+  // Twice as wide, 2.5 times lower: the buffer path, in batches of 12 rows.
+  in.src = {150, 60, 0, 0};
+  in.dst = {60, 150, 0, 0};
+  core::stretch::StretchBuild build;
+  build.screen_bits = 16;
+  build.quad16 = &core::stretch::Quad555;
+  build.object = [](const core::stretch::StretchRecord&, bool) -> uint32_t { return 0x1800; };
+  auto run = [&](bool hasty) {
+    Fifo f(m, hw);
+    core::stretch::StretchRecord r = rec;
+    if (hasty) {
+      HastyChannel ch(f, hw);
+      core::stretch::StretchEngine(m, r, in, build, ch);
+    } else {
+      FifoStretchChannel ch(f, hw);
+      core::stretch::StretchEngine(m, r, in, build, ch);
+    }
+  };
+  // Its batches use both halves more than once.
+  ASSERT_NO_THROW({
+    run(false);
+    b.rig().chip_idle();
+  });
+  try {
+    run(true);
+    b.rig().chip_idle();
+    ADD_FAILURE() << "the refilled half went unnoticed";
+  } catch (const sim::Fault& f) {
+    EXPECT_NE(std::string(f.what()).find("processor"), std::string::npos) << f.what();
+  }
 }
 
 }  // namespace

@@ -352,5 +352,23 @@ TEST_F(GlyphSets, ASetWhoseSelectorIsWiderThanItsBlockIsRefused) {
   EXPECT_EQ(b.rig().host.call_dword(13, wide.dword()), 0u);
 }
 
+// A destination header or a font behind a selector that covers it while no memory lies there
+// (the flat selector at an address nothing maps, a selector wider than its block): refused, with
+// nothing sent and nothing read past the block.
+TEST_F(Streams, PointersWithoutMemoryBehindTheirSelectorAreRefused) {
+  const std::vector<uint8_t> file = FontFile(kFixedFont);
+  const sim::HostMemory::Block small = b.rig().host.heap().alloc_block(16);
+  const sim::FarPtr16 flat{0xFCFC, sim::kFlatDataSelector};
+  const sim::FarPtr16 wide{0, b.m().desc.allocate({.base = small.linear, .limit = 0xFFFF})};
+  for (const sim::FarPtr16 bad : {flat, wide}) {
+    Text dest = Base(b.font(file), {'A'});
+    dest.dest = bad;
+    EXPECT_EQ(Call(dest), 0xFFFFFFFFu) << std::hex << bad.dword();  // left to the host
+    EXPECT_TRUE(Writes(b).empty());
+    EXPECT_EQ(Call(Base(bad, {'A'})), 0u) << std::hex << bad.dword();
+    EXPECT_TRUE(Writes(b).empty());
+  }
+}
+
 }  // namespace
 }  // namespace kz::gen1::test

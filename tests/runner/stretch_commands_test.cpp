@@ -35,4 +35,23 @@ TEST(StretchCommands, StretchOntoTheScreenAndADeviceBitmap) {
   EXPECT_NE(out.str().find("stretch-blt -> 0x00000001"), std::string::npos) << out.str();
 }
 
+TEST(StretchCommands, StretchDIBsOfTheSuite) {
+  RunOptions o;
+  o.session.deliver_dir = KZ_DELIVERY_DIR;
+  std::ostringstream out, err;
+  const int rc = run_script(
+      "screen width=320 height=200\n"
+      "setup\n"
+      "dib p " KZ_BMPSUITE_DIR "/g/pal8.bmp\n"
+      "dib t " KZ_BMPSUITE_DIR "/g/rgb24.bmp\n"
+      "stretch-dibits screen 0 0 190 95 p 0 0 127 64\n"
+      "expect 1\n"
+      "stretch-dibits screen 200 0 100 40 t 10 5 60 30 clip=200,0,260,30\n"
+      "expect 1\n"
+      "stretch-dibits screen 0 100 127 64 p 0 0 127 64\n"  // unstretched: SetDIBitsToDevice's lines
+      "expect 64\n",
+      o, out, err);
+  EXPECT_EQ(rc, 0) << err.str() << out.str();
+}
+
 }  // namespace

@@ -42,10 +42,13 @@ class ReadBack {
   using T = BlitTraits<Bits>;
   // Lines are read from (sx, sy) on, w pixels, h lines; the destination's lines before its
   // segment end (from its first line) and its lines per segment size the chunks.
+  // A destination in video memory (`dest_in_video_memory`) is drawn only while the chip copies
+  // nothing: the next chunk's copy may read the lines the processor is about to write.
   ReadBack(BlitEnv& env, const ReadBackSource& src, int32_t sx, int32_t sy, int32_t w, int32_t h,
-           int32_t dest_lines_to_segment_end, uint32_t dest_lines_per_segment)
+           int32_t dest_lines_to_segment_end, uint32_t dest_lines_per_segment,
+           bool dest_in_video_memory = false)
       : env_(env), src_(src), sx_(sx), sy_(sy), w_(w), h_(h),
-        s_(dest_lines_to_segment_end), l_(dest_lines_per_segment) {}
+        s_(dest_lines_to_segment_end), l_(dest_lines_per_segment), settle_(dest_in_video_memory) {}
 
   bool start();
   // draw(first row, rows, linear address of the first line, bytes between lines)
@@ -64,6 +67,7 @@ class ReadBack {
   int32_t sx_, sy_, w_, h_;
   int32_t s_;
   uint32_t l_;
+  bool settle_;
   std::optional<Fifo> fifo_;
   uint32_t bounce_ = 0;
   uint32_t c_ = 0, half_ = 0;
@@ -93,6 +97,7 @@ void ReadBack<Bits>::run(Draw draw) {
       fifo_->wait_notifier();
       fifo_->notifier_busy();
       half_ = DmaReadChunk<Bits>(*fifo_, half_, y, sx_, src_, uint32_t(w_), c);
+      if (settle_) fifo_->wait_notifier();
     } else {
       fifo_->wait_notifier();
     }

@@ -44,9 +44,10 @@ struct RowPainter {
   // Leave the pixels whose result is `background`.
   bool skip_background_result = false;
   uint32_t background = 0;
-  // Leave the pixels whose source is `source_background` under the pixel mask.
+  // Leave the pixels whose source is `source_background` under `source_key_mask`.
   bool transparent_source = false;
   uint32_t source_background = 0;
+  uint32_t source_key_mask = T::kPixelMask;
 
   static RowPainter Fill(BlitEnv& env, uint32_t pixel) {
     RowPainter p{&env.st, env.st.isa, env.fast()};
@@ -106,10 +107,10 @@ struct RowPainter {
     if (transparent_source && draw) {
       uint8_t* out = st->row(BlitState::kResult, bytes);
       if (r != out) std::memcpy(out, r, bytes);
-      k->select_for(B)(out, d, out, ss, T::kPixelMask, source_background, size_t(n));
+      k->select_for(B)(out, d, out, ss, source_key_mask, source_background, size_t(n));
       k->rop[kMaskMergeCode](d, draw, out, bytes);
     } else if (transparent_source) {
-      k->select_for(B)(d, d, r, ss, T::kPixelMask, source_background, size_t(n));
+      k->select_for(B)(d, d, r, ss, source_key_mask, source_background, size_t(n));
     } else if (draw) {
       k->rop[kMaskMergeCode](d, draw, r, bytes);
     } else {
@@ -123,7 +124,7 @@ struct RowPainter {
     for (int32_t k = 0; k < n; ++k) {
       const size_t i = size_t(reverse ? n - 1 - k : k);
       if (draw && !load(draw + i * B)) continue;
-      if (transparent_source && (load(s + i * B) & T::kPixelMask) == source_background) continue;
+      if (transparent_source && (load(s + i * B) & source_key_mask) == source_background) continue;
       const uint32_t r = fragment(load(d + i * B), p ? load(p + i * B) : 0, s ? load(s + i * B) : 0);
       if (skip_background_result && Pixel(r) == Pixel(background)) continue;
       store(d + i * B, r);

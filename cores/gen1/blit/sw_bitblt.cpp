@@ -202,8 +202,17 @@ uint32_t DrawSource(BlitEnv& env, const MemSurface& dst, const BltRect& rc, cons
       SurfaceRows from(plan.surface, rc.sy, uint32_t(rc.sx) >> 3);
       if (env.fast() && int64_t(rc.w) * rc.h >= 1024) {
         const MonoExpander<Bits> colours(env, c.one, c.zero, BlitState::kExpand, BlitState::kSource);
+        // Under the transparent flag the 1 bits are left: where their colour differs from the 0
+        // bits', the expanded row itself tells them apart (a compare merge); else a mask row does.
+        using Pixel = typename T::Pixel;
+        const bool by_colour = c.transparent && Pixel(c.one) != Pixel(c.zero);
+        if (by_colour) {
+          painter.transparent_source = true;
+          painter.source_background = uint32_t(Pixel(c.one));
+          painter.source_key_mask = RowPainter<Bits>::kAllOfPixel;
+        }
         std::optional<MonoExpander<Bits>> masks;
-        if (c.transparent)
+        if (c.transparent && !by_colour)
           masks.emplace(env, DrawMaskOfBit(1), DrawMaskOfBit(0), BlitState::kMaskExpand, BlitState::kDraw);
         for (int32_t i = 0; i < rc.h; ++i, from.next())
           line(i, colours.row(from.get(), rc.sx, rc.w), masks ? masks->row(from.get(), rc.sx, rc.w) : nullptr);
@@ -357,8 +366,14 @@ bool StartReadBack(BlitEnv& env, SourceCall<Bits>& sc) {
   if (sc.plan.kind != SourcePlan::Screen) return true;
   const BltRect& rc = sc.rc;
   const MemSurface& dst = *sc.d.surface;
+  // A destination drawn in video memory (the screen, a tagged bitmap) may hold lines that a
+  // later chunk reads.
+  core::RecordView hw = env.hw();
+  const uint64_t vram = hw.u32(hwinfo::kVramBase);
+  const uint64_t first = dst.line(rc.dy);
+  const bool in_vram = first >= vram && first < vram + uint64_t(hw.u32(hwinfo::kPitch)) * hw.u16(hwinfo::kVramLines);
   sc.rb.emplace(env, sc.plan.read_back, rc.sx, rc.sy, rc.w, rc.h,
-                dst.lines_before_segment_end(rc.dy, rc.h), dst.lines_per_segment);
+                dst.lines_before_segment_end(rc.dy, rc.h), dst.lines_per_segment, in_vram);
   return sc.rb->start();
 }
 

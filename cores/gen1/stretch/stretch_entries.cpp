@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "cores/common/dib/dib_call.h"
+#include "cores/common/dib/dib_header.h"
 #include "cores/common/host_access.h"
 #include "cores/common/host_shared_block.h"
 #include "cores/common/image_layout.h"
@@ -29,7 +31,7 @@ using core::stretch::StretchRecord;
 namespace {
 
 constexpr uint32_t kRefused = 0xFFFFFFFF;
-constexpr int kHwBitBltSrcRow = 5, kSwBitBltSrcRow = 9;
+constexpr int kHwBitBltSrcRow = 5, kSwBitBltSrcRow = 9, kSetDIBitsRow = 36;
 
 // The scaling object of a source depth and path: the objects whose data is the screen's pixel
 // size take 1-, 4-, 8- and 16-bpp sources in the 16-bit build and 8-, 24- and 32-bpp sources in
@@ -117,6 +119,22 @@ Scratch ScratchBuffer(BlitEnv& env) {
 void MarkScratchUsed(BlitEnv& env) {
   core::RecordView s = env.glue.shared();
   s.set_u8(hsb::kScratchUseMark, uint8_t(0x80 | (s.u8(hsb::kScratchUseMark) & 3)));
+}
+
+// The engine through the FIFO, with the 8-bit build's colour matching; its result widened with
+// its sign.
+template <int Bits>
+uint32_t RunEngine(BlitEnv& env, StretchRecord& rec, const core::stretch::StretchInput& in,
+                   const StretchColourMatch& colours) {
+  Fifo fifo(env.m(), env.glue.hw_info_block(), env.st.fence_word);
+  FifoStretchChannel ch(fifo, env.glue.hw_info_block());
+  core::stretch::StretchBuild build = BuildOf<Bits>();
+  if (Bits == 8) {
+    rec.match = colours.match;
+    rec.match_ctx = colours.ctx;
+    if (colours.forget && rec.bpp >= 16) build.before_rows = [colours] { colours.forget(colours.ctx); };
+  }
+  return uint32_t(core::stretch::StretchEngine(env.m(), rec, in, build, ch));
 }
 
 }  // namespace
@@ -304,23 +322,146 @@ uint32_t StretchBltDispatch(BlitEnv& env, const StretchColourMatch& colours) {
   }
   in.stretch_mode = stretch_mode;
   in.hw_flags = env.hw().u16(hwinfo::kFlags);
-  Fifo fifo(m, env.glue.hw_info_block(), env.st.fence_word);
-  FifoStretchChannel ch(fifo, env.glue.hw_info_block());
-  core::stretch::StretchBuild build = BuildOf<Bits>();
-  if (Bits == 8) {
-    // Every StretchBlt source counts as having an identity colour table.
-    rec.identity = true;
-    rec.match = colours.match;
-    rec.match_ctx = colours.ctx;
-    if (colours.forget && (rec.bpp >= 16))
-      build.before_rows = [colours] { colours.forget(colours.ctx); };
+  // Every StretchBlt source counts as having an identity colour table.
+  rec.identity = true;
+  return RunEngine<Bits>(env, rec, in, colours);
+}
+
+template <int Bits>
+uint32_t StretchDIBitsDispatch(BlitEnv& env, const StretchColourMatch& colours) {
+  namespace df = stretch_dib_frame;
+  namespace sd = core::dib;
+  sim::Machine& m = env.m();
+  sim::LinearMemory& mem = env.mem();
+  const std::optional<uint32_t> fa =
+      core::Reach(m, env.r.frame_selector, uint16_t(env.r.frame_pointer), df::kSize, sim::Access::Read);
+  if (!fa) return 0;
+  const uint32_t f = *fa;
+  auto far = [&](uint32_t o) { return sim::FarPtr16::from_dword(mem.read32(f + o)); };
+  // 1. The header, its size checked before it is read.
+  const sim::FarPtr16 info = far(df::kBitmapInfo);
+  if (info.is_null()) return 0;
+  sd::DibHeader h;
+  const sd::Early early = sd::ReadDibHeader(m, info, h);
+  if (early) return *early;
+  StretchRecord rec;
+  rec.kind = 1;
+  rec.width = int16_t(uint16_t(h.width));
+  rec.height = int16_t(uint16_t(h.height));
+  rec.compression = h.compression == sd::kBiBitfields ? 0 : h.compression;
+  rec.rgb565 = h.rgb565;
+  const sim::FarPtr16 pdev = far(df::kPDevice);
+  if (pdev.is_null()) return 0;
+  const std::optional<Header> dest = ReadHeader(m, pdev);
+  if (!dest) return 0;
+  // 3. The chip path for the marker and for a destination in video memory.
+  const uint32_t rop3 = mem.read32(f + df::kRop3);
+  rec.chip = rop3 == core::stretch::kMarkerRop;
+  const uint32_t tag = env.vram_tag();
+  if (dest->dib_engine() && dest->reserved1 == tag) {
+    rec.dest_vram = true;
+    rec.chip = true;
+    rec.dest_offset = mem.read32(dest->at + de::kDriverReserved);
+    rec.dest_pitch = mem.read32(dest->at + de::kDeltaScan);
+    if (Bits == 8 && h.bit_count > 8) return kRefused;
   }
-  const int32_t result = core::stretch::StretchEngine(m, rec, in, build, ch);
-  return uint32_t(result);
+  // 5. The bits.
+  const sim::FarPtr16 bits = far(df::kBits);
+  if (bits.is_null()) return 0;
+  const Extents se = ReadExtents(mem, f + df::kSrcExtents), ds = ReadExtents(mem, f + df::kDestExtents);
+  // 6. An unstretched copy goes to SetDIBitsToDevice.
+  if (se.w == ds.w && se.h == ds.h && se.x == 0 && (rop3 >> 16) == 0xCC) {
+    const Scratch scratch = ScratchBuffer(env);
+    const sim::FarPtr16 forward{uint16_t(scratch.far.off + kForwardFrame), scratch.far.sel};
+    const uint32_t ff = scratch.linear + kForwardFrame;
+    MarkScratchUsed(env);
+    namespace sdf = core::dib::frame;
+    mem.write32(ff + sdf::kColorInfo, Bits == 8 ? mem.read32(f + df::kTranslate) : 0);
+    mem.write32(ff + sdf::kBitmapInfo, info.dword());
+    mem.write32(ff + sdf::kBits, bits.dword());
+    mem.write32(ff + sdf::kDrawMode, mem.read32(f + df::kDrawMode));
+    mem.write32(ff + sdf::kClipRect, mem.read32(f + df::kClipRect));
+    mem.write16(ff + sdf::kNumScans, uint16_t(se.h));
+    mem.write16(ff + sdf::kStartScan, uint16_t(se.y));
+    mem.write16(ff + sdf::kDestX, uint16_t(ds.x));
+    int32_t dest_y = ds.y;
+    if (rec.height > 0) {
+      int32_t y = se.y, n = se.h;
+      if (y < 0) {
+        n += y;
+        y = 0;
+      }
+      const int32_t d = n - (rec.height - y);
+      if (d <= 0) dest_y += d;
+    }
+    mem.write16(ff + sdf::kDestY, uint16_t(dest_y));
+    mem.write32(ff + sdf::kPDevice, pdev.dword());
+    return CallRow(env, kSetDIBitsRow, forward);
+  }
+  // 7. The record.
+  rec.bpp = h.bit_count;
+  rec.draw_mode = far(df::kDrawMode);
+  const std::optional<uint32_t> dma = core::Reach(m, rec.draw_mode, dm::kStretchSize, sim::Access::Read);
+  if (rec.draw_mode.is_null() || !dma) return 0;
+  const uint16_t stretch_mode = mem.read16(*dma + dm::kStretchBltMode);
+  rec.rop3 = uint8_t(rop3 >> 16);
+  rec.bits_sel = bits.sel;
+  rec.bits_off = bits.off;
+  rec.segment_index = 0;
+  // Entries past biClrUsed (or past what the header's selector covers) are 0 and are not read.
+  if (h.bit_count <= 8) {
+    rec.colour_count = h.clr_used;
+    rec.dib_colours = sd::ReadColourTable(m, h, 1u << h.bit_count, Bits == 8 ? 2 : 4);
+  }
+  // 8. Two colours.
+  if (h.bit_count == 1) {
+    if (h.clr_used == 1) return kRefused;
+    rec.pitch = int32_t(((int64_t(rec.width) + 31) & ~int64_t(31)) / 8);
+    if (Bits == 8) {
+      rec.colour0 = rec.dib_colours[0] & 0xFF;
+      rec.colour1 = rec.dib_colours[1] & 0xFF;
+    } else {
+      auto c = [](uint32_t q) {
+        return core::stretch::MonoColour555(q >> 16 & 0xFF, q >> 8 & 0xFF, q & 0xFF);
+      };
+      rec.colour0 = c(rec.dib_colours[0]);
+      rec.colour1 = c(rec.dib_colours[1]);
+    }
+  }
+  if (Bits == 8 && h.bit_count == 8) {
+    const uint32_t n = sd::TableEntries(h, 256);
+    rec.identity = true;
+    for (uint32_t i = 0; i < n && rec.identity; ++i) rec.identity = rec.dib_colours[i] == i;
+  }
+  rec.dest_width = dest->width;
+  rec.dest_height = dest->height;
+
+  // 9. The engine.
+  core::stretch::StretchInput in;
+  in.src = se;
+  in.dst = ds;
+  const sim::FarPtr16 clip = far(df::kClipRect);
+  if (!clip.is_null()) {
+    const std::optional<uint32_t> ca = core::Reach(m, clip, 8, sim::Access::Read);
+    if (!ca) return 0;
+    const Extents c = ReadExtents(mem, *ca);
+    in.clip = std::array<int32_t, 4>{c.h, c.w, c.y, c.x};
+  }
+  in.stretch_mode = stretch_mode;
+  in.hw_flags = env.hw().u16(hwinfo::kFlags);
+  in.far_to_flat = [&env](uint16_t sel, uint32_t off) -> std::optional<uint32_t> {
+    if (!env.glue.in_call()) return std::nullopt;
+    const uint32_t flat = env.glue.far_to_flat(env.r, sel, off);
+    return flat ? std::optional<uint32_t>(flat) : std::nullopt;
+  };
+  return RunEngine<Bits>(env, rec, in, colours);
 }
 
 template uint32_t StretchBltDispatch<8>(BlitEnv&, const StretchColourMatch&);
 template uint32_t StretchBltDispatch<16>(BlitEnv&, const StretchColourMatch&);
 template uint32_t StretchBltDispatch<32>(BlitEnv&, const StretchColourMatch&);
+template uint32_t StretchDIBitsDispatch<8>(BlitEnv&, const StretchColourMatch&);
+template uint32_t StretchDIBitsDispatch<16>(BlitEnv&, const StretchColourMatch&);
+template uint32_t StretchDIBitsDispatch<32>(BlitEnv&, const StretchColourMatch&);
 
 }  // namespace kz::gen1

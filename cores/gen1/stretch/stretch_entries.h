@@ -25,6 +25,20 @@ inline constexpr uint32_t kDestDev = 0x2A;
 inline constexpr uint32_t kSize = 0x2E;
 }  // namespace stretch_frame
 
+// The StretchDIBits HostFrame.
+namespace stretch_dib_frame {
+inline constexpr uint32_t kClipRect = 0x06;
+inline constexpr uint32_t kDrawMode = 0x0A;
+inline constexpr uint32_t kRop3 = 0x12;
+inline constexpr uint32_t kTranslate = 0x16;   // 8-bit build: handed on as lpColorInfo
+inline constexpr uint32_t kBitmapInfo = 0x1A;
+inline constexpr uint32_t kBits = 0x1E;
+inline constexpr uint32_t kSrcExtents = 0x22;  // height, width, y (lines from the bottom), x
+inline constexpr uint32_t kDestExtents = 0x2A;
+inline constexpr uint32_t kPDevice = 0x34;
+inline constexpr uint32_t kSize = 0x38;
+}  // namespace stretch_dib_frame
+
 // Scratch-buffer offsets of the forwarded frame and of the temporary copy's header.
 inline constexpr uint32_t kForwardFrame = 0x1388;
 inline constexpr uint32_t kTempCopyHeader = 0xFF00;
@@ -39,5 +53,7 @@ struct StretchColourMatch {
 
 template <int Bits>
 uint32_t StretchBltDispatch(BlitEnv& env, const StretchColourMatch& colours = {});
+template <int Bits>
+uint32_t StretchDIBitsDispatch(BlitEnv& env, const StretchColourMatch& colours = {});
 
 }  // namespace kz::gen1

@@ -48,7 +48,11 @@ class TextCall {
     const uint64_t off = uint64_t(p.off) + offset;
     if (!m_.desc.allows(p.sel, sim::Access::Read) || off + len > 0x100000000ull) return std::nullopt;
     if (len && !m_.desc.covers(p.sel, uint32_t(off), uint32_t(len))) return std::nullopt;
-    return m_.desc.linear(p.sel, uint32_t(off), 0, sim::Access::Read);
+    // The selector's limit alone does not say that memory lies behind it (the flat selector, a
+    // selector wider than its block).
+    const uint32_t lin = m_.desc.linear(p.sel, uint32_t(off), 0, sim::Access::Read);
+    if (len && !m_.mem.is_ram(lin, uint32_t(len))) return std::nullopt;
+    return lin;
   }
   sim::FarPtr16 far(uint32_t off) const { return sim::FarPtr16::from_dword(mem_.read32(frame_ + off)); }
 

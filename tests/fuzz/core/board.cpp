@@ -1,6 +1,8 @@
 #include "tests/fuzz/core/board.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cores/common/records/gdi_headers.h"
@@ -74,9 +76,9 @@ uint32_t Lcg(uint32_t& s) {
 // A second-generation core joins with its loader (once it runs on its own chip model) and
 // its chip checks.
 const std::vector<CoreKind> kCoreKinds = {
-    {"gen1/kz16", 1, 16, LoadGen1<16>},
-    {"gen1/kz32", 1, 32, LoadGen1<32>},
-    {"gen1/kz8", 1, 8, LoadGen1<8>},
+    {"gen1/kz16", 1, 16, LoadGen1<16>, &kz::core::kGen1SlotMap},
+    {"gen1/kz32", 1, 32, LoadGen1<32>, &kz::core::kGen1SlotMap},
+    {"gen1/kz8", 1, 8, LoadGen1<8>, &kz::core::kGen1Depth8SlotMap},
 };
 
 const std::vector<uint8_t>& FontFile(int which) {
@@ -111,7 +113,8 @@ Header DecodeHeader(Fields& f) {
   return h;
 }
 
-Board::Board(const Header& h, bool fast_kernels) : kind_(kCoreKinds[h.core % kCoreKinds.size()]) {
+Board::Board(const Header& h, bool fast_kernels)
+    : kind_(kCoreKinds[h.core % kCoreKinds.size()]), trace_(fast_kernels && std::getenv("KZ_FUZZ_TRACE")) {
   sim::HostConfig cfg;
   cfg.width = h.width;
   cfg.height = h.height;
@@ -236,6 +239,9 @@ void Board::make_pool(const Header& h) {
       }
       default: break;
     }
+    if (trace_)
+      std::fprintf(stderr, "  surface %zu: kind %d, %dx%d, %d bits, header %04X:%04X at 0x%08X\n", pool_.size(),
+                   int(s.kind), s.w, s.h, p.spec.bpp, p.header.sel, p.header.off, p.header_linear);
     if (p.header_linear) placed_.push_back({p.header_linear, p.header_size});
     for (const auto& r : p.bits) placed_.push_back(r);
     pool_.push_back(p);
@@ -334,6 +340,10 @@ uint32_t Board::call(const CallPlan& p) {
       for (uint32_t i = 0; i < e.size && e.offset + i < bytes.size(); ++i)
         bytes[e.offset + i] = uint8_t(e.value >> (8 * i));
     placed.push_back(place(bytes, r.where));
+    if (trace_)
+      std::fprintf(stderr, "       record %zu: %zu bytes, placement %d, at 0x%08X (%u placed), pointer %04X:%04X%s\n",
+                   placed.size() - 1, bytes.size(), int(r.where.kind), placed.back().linear, placed.back().size,
+                   placed.back().far.sel, placed.back().far.off, r.edits.empty() ? "" : ", edited");
     if (exact && !r.writable && r.where.kind != Placement::Scratch) keep(placed.back().linear, placed.back().size);
   }
   if (exact)
@@ -356,6 +366,11 @@ uint32_t Board::call(const CallPlan& p) {
     }
   }
 
+  if (trace_) {
+    std::fprintf(stderr, "       frame:");
+    for (const sim::FrameArgs::Arg& a : args.args()) std::fprintf(stderr, a.dword ? " %08X" : " %04X", a.value);
+    std::fprintf(stderr, "\n");
+  }
   uint32_t result = 0;
   switch (p.kind) {
     case CallKind::Row46: result = host.call(p.slot, args); break;
@@ -404,8 +419,11 @@ uint32_t Board::call(const CallPlan& p) {
   for (const auto& [where, bytes] : kept) {
     std::vector<uint8_t> now(where.second);
     if (where.second) mem().read_block(where.first, now.data(), where.second);
-    KZ_FUZZ_CHECK(now == bytes, "%s wrote %u bytes at 0x%08X that it only reads", p.name.c_str(),
-                  where.second, where.first);
+    if (now == bytes) continue;
+    size_t k = 0;
+    while (now[k] == bytes[k]) ++k;
+    Fail("%s wrote byte %zu (0x%02X, was 0x%02X) of the %u at 0x%08X that it only reads", p.name.c_str(), k,
+         now[k], bytes[k], where.second, where.first);
   }
   check_after(p);
   return result;
@@ -419,16 +437,11 @@ void Board::check_after(const CallPlan& p) {
   if (core_->ready()) core_->check_chip(*this);
 }
 
-std::vector<uint8_t> Board::picture() {
+std::vector<std::pair<uint32_t, uint32_t>> Board::picture() {
   rig_->chip_idle();
-  std::vector<uint8_t> v(kVramSize);
-  mem().read_block(rig_->host.vram_base(), v.data(), kVramSize);
-  for (const auto& [lin, size] : placed_) {
-    const size_t at = v.size();
-    v.resize(at + size);
-    if (size) mem().read_block(lin, v.data() + at, size);
-  }
-  return v;
+  std::vector<std::pair<uint32_t, uint32_t>> parts{{rig_->host.vram_base(), kVramSize}};
+  parts.insert(parts.end(), placed_.begin(), placed_.end());
+  return parts;
 }
 
 }  // namespace kz::fuzz::core

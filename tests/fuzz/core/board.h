@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cores/common/slot_map.h"
 #include "sim/rig.h"
 #include "tests/fuzz/core/plan.h"
 
@@ -33,6 +34,7 @@ struct CoreKind {
   int generation;
   int bits;
   std::unique_ptr<LoadedCore> (*load)(sim::Rig& rig);
+  const kz::core::SlotMap* map;
 };
 extern const std::vector<CoreKind> kCoreKinds;
 
@@ -81,13 +83,10 @@ class Board {
   // Makes the call; its result. A Finding when a rule broke (a fault of the platform passes
   // through as it is).
   uint32_t call(const CallPlan& p);
-  // Set when a call left the board in a state no host would (a HostInitBlock that the core took
-  // although it names another board): the input ends there.
-  bool tainted() const { return tainted_; }
 
-  // The bytes the two boards are compared on, after the chip has finished: video memory, then
-  // every block the target placed, in the order placed.
-  std::vector<uint8_t> picture();
+  // The parts of memory the two boards are compared on, after the chip has finished: video
+  // memory, then every block the target placed, in the order placed (linear address, size).
+  std::vector<std::pair<uint32_t, uint32_t>> picture();
 
   // Blocks from the host with its refusals lifted (the target's own records).
   sim::HostMemory::Block block(uint32_t bytes);
@@ -107,7 +106,7 @@ class Board {
   std::unique_ptr<LoadedCore> core_;
   std::vector<PoolSurface> pool_;
   std::vector<std::pair<uint32_t, uint32_t>> placed_;  // linear, size of every placed record
-  bool tainted_ = false;
+  bool trace_ = false;  // KZ_FUZZ_TRACE: the pool and every record placed (the fast board only)
 };
 
 // The font files of fonts/, read once.

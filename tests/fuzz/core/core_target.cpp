@@ -3,7 +3,9 @@
 // the processor paths use (fast and general); their results must agree after every call and
 // their pictures whenever the input compares them, and at its end. After every call each board
 // checks what must not change (board.cpp).
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -30,12 +32,26 @@ uint32_t Make(core::Board& b, const core::CallPlan& p, int n, const char* which)
 }
 
 void SamePictures(core::Board& fast, core::Board& general, const char* when) {
-  const std::vector<uint8_t> a = fast.picture(), b = general.picture();
-  if (a == b) return;
-  size_t i = 0;
-  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  Fail("%s: the fast and the general row kernels drew differently (byte 0x%zX of the picture: 0x%02X, 0x%02X)",
-       when, i, i < a.size() ? a[i] : 0, i < b.size() ? b[i] : 0);
+  const auto a = fast.picture(), b = general.picture();
+  KZ_FUZZ_CHECK(a.size() == b.size(), "%s: the boards placed %zu and %zu blocks", when, a.size(), b.size());
+  // Compared a piece at a time: a picture is mostly the megabyte of video memory.
+  uint8_t x[4096], y[4096];
+  size_t offset = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    KZ_FUZZ_CHECK(a[i].second == b[i].second, "%s: block %zu is %u bytes on one board and %u on the other", when, i,
+                  a[i].second, b[i].second);
+    for (uint32_t at = 0; at < a[i].second; at += sizeof x) {
+      const uint32_t n = std::min<uint32_t>(sizeof x, a[i].second - at);
+      fast.mem().read_block(a[i].first + at, x, n);
+      general.mem().read_block(b[i].first + at, y, n);
+      if (std::memcmp(x, y, n) == 0) continue;
+      uint32_t k = 0;
+      while (x[k] == y[k]) ++k;
+      Fail("%s: the fast and the general row kernels drew differently (byte 0x%zX of the picture: 0x%02X, 0x%02X)",
+           when, offset + at + k, x[k], y[k]);
+    }
+    offset += a[i].second;
+  }
 }
 
 }  // namespace
@@ -44,7 +60,7 @@ void CoreTarget(std::span<const uint8_t> input) {
   Reader f(input);
   const core::Header h = core::DecodeHeader(f);
   const core::CoreKind& kind = core::kCoreKinds[h.core];
-  const core::Context c{uint32_t(h.pool.size()), kind.bits, kind.generation};
+  const core::Context c{uint32_t(h.pool.size()), kind.bits, kind.generation, kind.map};
   core::Board fast(h, true), general(h, false);
   // KZ_FUZZ_TRACE=1 prints every call and its result (to see what an input does).
   static const bool trace = std::getenv("KZ_FUZZ_TRACE") != nullptr;

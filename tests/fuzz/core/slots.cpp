@@ -347,7 +347,8 @@ Arg BrushArg(Fields& f, CallPlan& p, const Context& c) {
     v[pb::kDitherColor] = uint8_t(f.u8("brush.dither"));
     v[pb::kPrivate] = uint8_t(f.u8("brush.private"));
   }
-  return Far(p.add(Bytes(v, DecodePlacement(f, "brush"))));
+  // Writable: a monochrome pattern takes the drawing mode's colours into the brush.
+  return Far(p.add(Bytes(v, DecodePlacement(f, "brush"), true)));
 }
 
 Arg DrawModeArg(Fields& f, CallPlan& p, bool text) {
@@ -424,6 +425,82 @@ Arg GlyphSetArg(Fields& f, CallPlan& p) {
   return Far(p.add(std::move(r)));
 }
 
+Arg FrameArg(Fields& f, CallPlan& p, const Context& c) {
+  switch (f.pick("arg", 14)) {
+    case 0:
+    case 1: {
+      int s = -1;
+      const Arg a = SurfaceArg(f, p, c, "arg.surface", true, &s);
+      if (p.dest < 0) p.dest = s;
+      return a;
+    }
+    case 2: return BrushArg(f, p, c);
+    case 3: return DrawModeArg(f, p, f.flag("arg.text"));
+    case 4: return RectArg(f, p, "arg.rect");
+    case 5: return SpanListArg(f, p);
+    case 6: {
+      // A BITMAPINFOHEADER and up to 256 colours after it.
+      std::vector<uint8_t> v(40 + 4 * uint32_t(f.range("arg.info.colours", 0, 256)));
+      Put32(v, 0, f.flag("arg.info.size.any") ? f.u32("arg.info.size") : 40);
+      Put32(v, 4, uint32_t(int32_t(Coordinate(f, "arg.info.width"))));
+      Put32(v, 8, uint32_t(int32_t(Coordinate(f, "arg.info.height"))));
+      Put16(v, 12, f.flag("arg.info.planes.any") ? f.u16("arg.info.planes") : 1);
+      static constexpr uint16_t kCounts[] = {1, 4, 8, 16, 24, 32, 0, 2};
+      Put16(v, 14, kCounts[f.pick("arg.info.bits", std::size(kCounts))]);
+      Put32(v, 16, uint32_t(f.range("arg.info.compression", 0, 4)));
+      Put32(v, 20, f.u16("arg.info.image"));
+      Put32(v, 32, uint32_t(f.range("arg.info.used", 0, 300)));
+      uint32_t seed = f.u16("arg.info.seed") + 1;
+      for (size_t i = 40; i < v.size(); ++i) v[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+      return Far(p.add(Bytes(v, DecodePlacement(f, "arg.info"))));
+    }
+    case 7: {
+      // A block of bits, of pixels from a seed.
+      std::vector<uint8_t> v(f.flag("arg.bits.large") ? uint32_t(f.range("arg.bits.size", 0, 0x10000))
+                                                      : uint32_t(f.range("arg.bits.size.small", 0, 512)));
+      uint32_t seed = f.u16("arg.bits.seed") + 1;
+      for (uint8_t& b : v) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+      return Far(p.add(Bytes(v, DecodePlacement(f, "arg.bits"), true)));
+    }
+    case 8: {
+      const std::string s = f.text("arg.bytes", 96);
+      return Far(p.add(Bytes(std::vector<uint8_t>(s.begin(), s.end()), DecodePlacement(f, "arg.bytes"), true)));
+    }
+    case 9:
+    case 10: return Word(uint16_t(Coordinate(f, "arg.coordinate")));
+    case 11: return Word(f.u16("arg.word"));
+    case 12: return Dword(f.u32("arg.dword"));
+    default: return NoRecord(f, "arg");
+  }
+}
+
+CallPlan AnyRow(Fields& f, const Context& c) {
+  const int slot = int(f.pick("row", 48));
+  const int own = EntryIndex(("slot" + std::to_string(slot)).c_str());
+  if (own >= 0 && (Entries()[size_t(own)].generations & (1u << c.generation))) return Entries()[size_t(own)].decode(f, c);
+  CallPlan p;
+  const kz::core::SlotRow* row = c.map ? &(*c.map)[size_t(slot)] : nullptr;
+  // An empty row, and row 46 itself (the way in of every other row), are no calls.
+  if (!row || row->kind == kz::core::RowKind::Empty || row->routine == kz::core::RowRoutine::PrivateStackCall) {
+    p.name = "row " + std::to_string(slot) + " (none)";
+    p.kind = CallKind::Idle;
+    return p;
+  }
+  p.name = "slot " + std::to_string(slot) + " " + row->name;
+  p.kind = row->kind == kz::core::RowKind::Near ? CallKind::Near : CallKind::Row46;
+  p.slot = slot;
+  const uint32_t n = uint32_t(f.range("frame.args", 0, 16));
+  for (uint32_t i = 0; i < n; ++i) p.args.push_back(FrameArg(f, p, c));
+  // Padded above to 64 bytes, so that a routine that reads more arguments than the frame has
+  // reads the host's zeros, not past its stack.
+  uint32_t bytes = 0;
+  for (const Arg& a : p.args) bytes += a.kind == Arg::Word ? 2 : 4;
+  if (bytes < 64) p.args.insert(p.args.begin(), (64 - bytes) / 2, Word(0));
+  // Records the slot may write are not held unchanged, since a frame of pieces may name any of
+  // them as its destination; the two boards are still compared on all of them.
+  return p;
+}
+
 const std::vector<Entry>& Entries() {
   static const std::vector<Entry> kEntries = {
       {"compare", ~0u, Compare},
@@ -451,6 +528,7 @@ const std::vector<Entry>& Entries() {
       {"slot18", ~0u, PlaceOrFree<18>},
       {"slot19", ~0u, PlaceOrFree<19>},
       {"slot20", ~0u, Notify},
+      {"row", ~0u, AnyRow},
   };
   return kEntries;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cores/common/slot_map.h"
 #include "tests/fuzz/core/plan.h"
 
 namespace kz::fuzz::core {
@@ -21,6 +22,7 @@ struct Context {
   uint32_t pool = 1;  // surfaces in the pool (the screen is surface 0)
   int bits = 16;      // the core's depth
   int generation = 1;
+  const kz::core::SlotMap* map = nullptr;  // the core's slot map
 };
 
 struct Entry {
@@ -31,6 +33,15 @@ struct Entry {
 const std::vector<Entry>& Entries();
 // The entry a name stands for (recipes), or -1.
 int EntryIndex(const char* name);
+
+// Entry "row" takes any row of the core's slot map (field "row"): a row that has an entry of its
+// own ("slotN") is decoded by it, any other row that holds a routine gets a frame of fuzzed
+// pieces (FrameArg), so that a slot is fuzzed from the day its routine lands.
+CallPlan AnyRow(Fields& f, const Context& c);
+// One argument of a frame for a slot without an entry of its own: a surface, a brush, a drawing
+// mode, a rectangle, a span list, a bitmap information header with its colours, a block of bits,
+// bytes, a coordinate, any word or dword, or a pointer that names no record.
+Arg FrameArg(Fields& f, CallPlan& p, const Context& c);
 
 // The next call of an input: its entry (field "op"), then the entry's fields.
 CallPlan DecodeCall(Fields& f, const Context& c, const Entry** entry = nullptr);
