@@ -63,6 +63,8 @@ MemoryBitmap make_memory_bitmap(HostDriver& host, int w, int h, int bpp, MemoryL
     m.write16(x + bm::kWidthBytes, uint16_t(b.width_bytes));
     m.write32(x + bm::kBits, FarPtr16{uint16_t(b.bits_off), bb.selector}.dword());
     if (huge) {
+      // A huge bitmap names the selector increment of its segments, as the platform's do.
+      m.write16(x + bm::kSegmentIndex, 8);
       m.write16(x + bm::kScanSegment, uint16_t(segment));
       m.write16(x + bm::kFillBytes, uint16_t(0x10000 - segment * b.width_bytes));
     }

@@ -618,3 +618,43 @@ TEST(Stretch, AHalfRefilledBeforeItsBatchIsDoneFails) {
 
 }  // namespace
 }  // namespace kz::gen1::test
+
+namespace kz::gen1::test {
+namespace {
+
+// A huge BITMAP, its lines spread over 64 KB segments with fill bytes between them: every
+// destination pixel still shows a nearby source pixel, on both paths.
+TEST(Stretch, HugeBitmapAcrossSegments) {
+  for (bool marker : {false, true}) {
+    SCOPED_TRACE(marker ? "command path" : "buffer path");
+    BlitBoard b(32, 200, 160);
+    Surface scr = b.screen();
+    Surface src = b.make(Kind::Huge, 100, 400, 32, 0x10000 / 400);
+    for (int y = 0; y < src.h; ++y)
+      for (int x = 0; x < src.w; ++x) b.put(src, x, y, Label(32, x, y));
+    Stretch s;
+    s.dest = scr.header;
+    s.src = src.header;
+    s.drawmode = b.drawmode(2, 0, 0);
+    s.sx = 10;
+    s.sy = 100;
+    s.sw = 60;
+    s.sh = 290;
+    s.dx = 4;
+    s.dy = 3;
+    s.dw = 90;
+    s.dh = 150;
+    s.rop = marker ? kMarker : kSrcCopy;
+    ASSERT_EQ(CallStretch(b, s), 1u);
+    ExpectChipDefaults(b);
+    for (int j = 0; j < s.dh; ++j)
+      for (int i = 0; i < s.dw; ++i) {
+        const uint32_t got = b.get(scr, s.dx + i, s.dy + j);
+        const int u = int(got & 0xFFF) - s.sx, v = int(got >> 12) - s.sy;
+        ASSERT_TRUE(Near(u, i, s.sw, s.dw) && Near(v, j, s.sh, s.dh)) << i << "," << j << " shows " << u << "," << v;
+      }
+  }
+}
+
+}  // namespace
+}  // namespace kz::gen1::test

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kz::core::dib {
 
 Src SrcOf(uint32_t bit_count, bool rgb565) {
@@ -166,7 +170,30 @@ void From16ToIndexTable(const RowConverter& c, const uint8_t* row, uint32_t x0, 
 template <uint32_t B, bool k565>
 void TrueTo16(const RowConverter&, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
   const uint8_t* s = row + B * x0;
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight 32-bit pixels at a time, each worked out as eight times its 16-bit value: red and blue
+  // in one multiply-add of the 16-bit halves (b + r * 2^11 or 2^10), green shifted in; moved up
+  // to the lane's top half and back, so that each lane holds its value sign-extended and a
+  // signed pack narrows the lanes (the compiler's own narrowing costs more than the conversion).
+  if constexpr (B == 4) {
+    const __m128i rb = _mm_set1_epi32(0x00F800F8);
+    const __m128i mul = _mm_set1_epi32(k565 ? (2048 << 16) | 1 : (1024 << 16) | 1);
+    const __m128i gm = _mm_set1_epi32(k565 ? 0xFC00 : 0xF800);
+    auto pack = [&](__m128i p) {
+      const __m128i g = _mm_and_si128(p, gm);
+      const __m128i t = _mm_or_si128(_mm_madd_epi16(_mm_and_si128(p, rb), mul),
+                                     k565 ? _mm_srli_epi32(g, 2) : _mm_srli_epi32(g, 3));
+      return _mm_srai_epi32(_mm_slli_epi32(t, 13), 16);
+    };
+    for (; i + 8 <= n; i += 8) {
+      const __m128i a = pack(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i)));
+      const __m128i b = pack(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i + 16)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(a, b));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
     uint32_t p;
     if constexpr (B == 4) std::memcpy(&p, s + 4 * i, 4);
     else p = uint32_t(s[3 * i]) | uint32_t(s[3 * i + 1]) << 8 | uint32_t(s[3 * i + 2]) << 16;
