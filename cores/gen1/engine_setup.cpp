@@ -4,6 +4,7 @@
 #include <span>
 
 #include "cores/common/host_access.h"
+#include "cores/common/host_init_block.h"
 #include "cores/common/host_shared_block.h"
 #include "cores/common/records/gdi_headers.h"
 #include "cores/depth8/static_colours.h"
@@ -19,13 +20,8 @@ using sim::FarPtr16;
 
 namespace {
 
-struct Field {
-  uint32_t offset;
-  uint32_t bytes;
-};
-
 // The fields of HostInitBlock that HwInfoBlock copies to the same offsets.
-constexpr Field kCopied[] = {
+constexpr core::CopiedField kCopied[] = {
     {hwinfo::kPixelsPerLine, 2}, {hwinfo::kVramLines, 2},     {hwinfo::kVramBase, 4},
     {hwinfo::kBitsPerPixel, 1},  {hwinfo::kFlags, 2},         {hwinfo::kFifo, 4},
     {hwinfo::kHost1C, 4},        {hwinfo::kNotifierArea, 4},  {hwinfo::kVramTag, 4},
@@ -35,20 +31,6 @@ constexpr Field kCopied[] = {
 };
 constexpr uint32_t kHostRecordBytes = hwinfo::kOffscreenPolicy + 4;  // what the set-up reads of it
 constexpr uint32_t kChannelBytes = 8 * kWindow;
-
-// HostInitBlock: in the screen header's segment at the header's offset plus the low word of its
-// deDriverReserved. Nothing when the host's selector does not cover the header's field or the
-// record.
-std::optional<RecordView> FindHostInitBlock(sim::Machine& m, FarPtr16 header) {
-  const uint32_t reserved_at = uint32_t(header.off) + core::dibengine::kDriverReserved;
-  const std::optional<uint32_t> reserved = core::Reach(m, header.sel, reserved_at, 4, sim::Access::Read);
-  if (!reserved) return std::nullopt;
-  const uint32_t distance = m.mem.read32(*reserved) & 0xFFFF;
-  const uint32_t at = uint32_t(header.off) + distance;
-  const std::optional<uint32_t> record = core::Reach(m, header.sel, at, kHostRecordBytes, sim::Access::Read);
-  if (!record) return std::nullopt;
-  return RecordView{m.mem, *record};
-}
 
 // The record must name the board's channel (a device window, not memory) and a notifier area
 // in host memory: RAM outside video memory and outside the core's own image.
@@ -62,8 +44,7 @@ bool BoardPresent(sim::Machine& m, const core::CoreGlue& glue, const RecordView&
 }
 
 void CopyHostInitBlock(const RecordView& host, const RecordView& hw) {
-  for (const Field& f : kCopied)
-    for (uint32_t i = 0; i < f.bytes; ++i) hw.set_u8(f.offset + i, host.u8(f.offset + i));
+  core::CopyFields(host, hw, kCopied);
   hw.set_u32(hwinfo::kCopyOf1C, host.u32(hwinfo::kHost1C));
 }
 
@@ -78,7 +59,7 @@ uint32_t EngineSetup(Core<Bits>& core, sim::Regs& r) {
 
   // A host record out of the host's segment, or one without a channel or a notifier area, sets
   // nothing up: the engine stays down and the drawing slots keep answering -1.
-  const std::optional<RecordView> found = FindHostInitBlock(m, FarPtr16::from_dword(r.frame_pointer));
+  const std::optional<RecordView> found = core::FindHostInitBlock(m, FarPtr16::from_dword(r.frame_pointer), kHostRecordBytes);
   if (!found || !BoardPresent(m, glue, *found)) return 1;
   const RecordView host = *found;
   const RecordView hw = core.hw_info();

@@ -6,10 +6,15 @@
 // It also carries the notifier handshake (mark the NotifierRecord busy, write the operation with
 // its RequestNotify, wait until the chip has changed the mark) and CommandFence, the locked
 // exchange that the 16-bit build makes right after the write that starts a chip operation.
+//
+// It is also the first generation's CommandWriter (cores/common/command_writer.h): a reservation
+// waits for 4 bytes a dword, a burst is that many method writes, publishing does nothing (the
+// FIFO starts on every write).
 #pragma once
 
 #include <cstdint>
 
+#include "cores/common/command_writer.h"
 #include "cores/gen1/hw_info_block.h"
 #include "cores/gen1/notifier_area.h"
 #include "sim/machine/machine.h"
@@ -20,7 +25,7 @@ inline constexpr uint32_t kWindow = 0x2000;
 inline constexpr uint16_t kFreeSpaceRegister = 0x010;
 inline constexpr uint16_t kRequestNotify = 0x104;
 
-class Fifo {
+class Fifo final : public core::CommandWriter {
  public:
   static constexpr uint32_t kEmpty = 0x7C;  // the free count of an empty FIFO
 
@@ -30,7 +35,7 @@ class Fifo {
       : m_(m), hw_(hw_info), base_(m.mem.read32(hw_info + hwinfo::kFifo)),
         notifier_(m.mem.read32(hw_info + hwinfo::kNotifierArea)),
         count_(m.mem.read32(hw_info + hwinfo::kFreeCount)), fence_(fence_word) {}
-  ~Fifo() { store(); }
+  ~Fifo() override { store(); }
   Fifo(const Fifo&) = delete;
   Fifo& operator=(const Fifo&) = delete;
 
@@ -69,6 +74,15 @@ class Fifo {
   void write(uint8_t subch, uint16_t method, uint32_t value) {
     m_.mem.write32(base_ + kWindow * subch + method, value);
   }
+
+  // CommandWriter.
+  void reserve(uint8_t subch, uint32_t dwords, uint32_t /*bursts*/ = 1) override {
+    wait_for_room(4 * dwords, subch);
+  }
+  void burst(uint8_t subch, uint16_t method, const uint32_t* data, uint32_t n) override {
+    for (uint32_t i = 0; i < n; ++i) write(subch, uint16_t(method + 4 * i), data[i]);
+  }
+  uint32_t max_burst() const override { return kEmpty / 4; }
   void bind(uint8_t subch, uint32_t handle) { write(subch, 0x000, handle); }
 
   // Notifier handshake.

@@ -29,9 +29,7 @@ void offscreen_wait_chip(sim::Machine& m, uint32_t hw_info) {
 
 void offscreen_reset_clip(sim::Machine& m, uint32_t hw_info) {
   Fifo fifo(m, hw_info);
-  fifo.wait_for_room(8);
-  fifo.write(0, 0x300, 0);
-  fifo.write(0, 0x304, 0x40000800);
+  core::ResetClip(fifo, 0x40000800);
 }
 
 }  // namespace kz::gen1

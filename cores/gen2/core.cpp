@@ -2,11 +2,39 @@
 
 #include <string>
 
+#include "cores/gen2/engine_setup.h"
+#include "cores/gen2/hw_bitblt.h"
+#include "cores/gen2/offscreen_gen2.h"
+#include "cores/gen2/palette.h"
+
 namespace kz::gen2 {
+
+namespace {
+constexpr uint32_t kDeclined = 0xFFFFFFFF;
+}  // namespace
 
 template <int Bits>
 Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
-    : glue_(m, image_base, core::kGen2SlotMap, "gen2/kz" + std::to_string(Bits)) {}
+    : glue_(m, image_base, core::kGen2SlotMap, "gen2/kz" + std::to_string(Bits)),
+      offscreen_(glue_, offscreen_params(core::Depth<Bits>::kShift)) {
+  offscreen_.set_clip_reset([this] { offscreen_reset_clip(glue_.machine(), glue_.hw_info_block()); });
+  offscreen_.set_chip_wait([this] { offscreen_wait_chip(glue_.machine(), glue_.hw_info_block()); });
+  offscreen_.set_engine_ready([this] { return engine_.ready; });
+  offscreen_.install(glue_);
+  glue_.set_handler(1, [this](sim::Regs& r) { return EngineSetup(*this, r); });
+  glue_.set_handler(2, [this](sim::Regs& r) { return EngineReset(*this, r); });
+  install_raw_blocks(*this);
+  drawing_slot(3, [this](sim::Regs& r) { return HwSetPalette(*this, r); });
+  drawing_slot(8, [this](sim::Regs& r) { return HwBitBlt(*this, r); });
+  drawing_slot(21, [this](sim::Regs& r) { return GammaRamp(*this, r); });
+}
+
+template <int Bits>
+void Core<Bits>::drawing_slot(int slot, core::CoreGlue::Handler h) {
+  glue_.set_handler(slot, [this, h = std::move(h)](sim::Regs& r) {
+    return engine_.ready ? h(r) : kDeclined;
+  });
+}
 
 template class Core<8>;
 template class Core<16>;

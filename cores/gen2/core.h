@@ -1,12 +1,19 @@
 // The second-generation drawing core for one pixel depth: the shared glue with the second
-// generation's slot map, and the engine's operations behind its slots.
+// generation's slot map, and the engine's operations behind its slots. Every operation writes the
+// command ring (ring.h); the depth the record of the host names must be the build's.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <variant>
 
 #include "cores/common/depth.h"
 #include "cores/common/entry_glue.h"
+#include "cores/common/offscreen/offscreen_manager.h"
+#include "cores/common/record_view.h"
 #include "cores/common/slot_map.h"
+#include "cores/depth8/colour_match.h"
+#include "cores/gen2/ring.h"
 #include "sim/machine/machine.h"
 
 namespace kz::gen2 {
@@ -23,9 +30,38 @@ class Core {
   uint32_t export_address() const { return glue_.export_address(); }
   core::CoreGlue& glue() { return glue_; }
   const core::CoreGlue& glue() const { return glue_; }
+  core::OffscreenManager& offscreen() { return offscreen_; }
+
+  // Registers a drawing slot: its handler runs only while the engine is set up (after slot 1 and
+  // before slot 2); otherwise the slot answers -1 and the host draws.
+  void drawing_slot(int slot, core::CoreGlue::Handler h);
+
+  // What slot 1 sets up and slot 2 forgets.
+  struct EngineState {
+    bool ready = false;        // the object graph stands and HwInfoBlock's pointers are valid
+    uint16_t bits = 0;         // the word copy of the bits per pixel
+    uint32_t pixel_mask = 0;   // PixelMask
+    uint32_t opaque_mark = 0;  // OpaqueMark
+  };
+  const EngineState& engine() const { return engine_; }
+
+  core::RecordView hw_info() const { return {glue_.mem(), glue_.hw_info_block()}; }
+  // The direct-form ring writer of one entry: made when the entry starts writing, it stores the
+  // ring state back when it goes.
+  Ring ring() const { return Ring(glue_.machine(), glue_.hw_info_block()); }
+
+  depth8::ColourMatcher& colour_matcher() requires(Bits == 8) { return colour_; }
 
  private:
+  template <int B>
+  friend uint32_t EngineSetup(Core<B>& core, sim::Regs& r);
+  template <int B>
+  friend uint32_t EngineReset(Core<B>& core, sim::Regs& r);
+
   core::CoreGlue glue_;
+  core::OffscreenManager offscreen_;
+  EngineState engine_;
+  [[no_unique_address]] std::conditional_t<Bits == 8, depth8::ColourMatcher, std::monostate> colour_;
 };
 
 extern template class Core<8>;

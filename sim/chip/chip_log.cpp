@@ -15,7 +15,14 @@ std::string to_string(const ChipEvent& e) {
       break;
     case ChipEvent::FreeRead: std::snprintf(buf, sizeof buf, "free? %u", e.value); break;
     case ChipEvent::Fence: std::snprintf(buf, sizeof buf, "fence"); break;
-    case ChipEvent::Notified: std::snprintf(buf, sizeof buf, "notified"); break;
+    case ChipEvent::Notified:
+      if (e.subch) std::snprintf(buf, sizeof buf, "notified %u", e.subch);
+      else std::snprintf(buf, sizeof buf, "notified");
+      break;
+    case ChipEvent::Put: std::snprintf(buf, sizeof buf, "put 0x%06X", e.value); break;
+    case ChipEvent::GetRead: std::snprintf(buf, sizeof buf, "get? 0x%06X", e.value); break;
+    case ChipEvent::Jump: std::snprintf(buf, sizeof buf, "jump at 0x%06X", e.value); break;
+    case ChipEvent::Port: std::snprintf(buf, sizeof buf, "port 0x%02X", e.value); break;
   }
   return buf;
 }

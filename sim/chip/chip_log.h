@@ -12,7 +12,12 @@ struct ChipEvent {
     Write,      // a method write: subchannel, method, value, handle bound at the time
     FreeRead,   // a read of the free-space register: value reported
     Fence,      // a locked exchange by the processor (CommandFence)
-    Notified,   // a notifier record completed by the chip
+    Notified,   // a notifier record completed by the chip (the command ring: record `subch`)
+    // The command ring's (ChannelRing):
+    Put,        // a store to the put offset: value
+    GetRead,    // a read of the get offset: value reported
+    Jump,       // a WrapJump read from the ring at offset value
+    Port,       // a byte written to the put port: value
   };
   Kind kind;
   uint8_t subch = 0;

@@ -5,7 +5,6 @@
 namespace kz::sim {
 
 namespace {
-constexpr uint16_t kImageContext = 0x300;
 constexpr uint16_t kImageOffset = 0x308;
 constexpr uint16_t kImageLength = 0x30C;
 constexpr uint16_t kUploadOffset = 0x310;
@@ -17,13 +16,13 @@ void ColourTableModel::method(Gen1Engine& engine, uint32_t handle, uint16_t meth
   const uint32_t offset = engine.value(handle, kUploadOffset);
   const uint32_t image_offset = engine.value(handle, kImageOffset);
   const uint32_t image_length = engine.value(handle, kImageLength);
-  const std::optional<MemoryContext> ctx = engine.context(engine.value(handle, kImageContext));
+  const std::optional<MemoryContext> ctx = engine.context(engine.value(handle, context_method_));
   const bool inside = ctx && image_length <= kBytes && uint64_t(offset) + value <= image_length &&
                       uint64_t(image_offset) + image_length <= ctx->size;
   if (!inside)
     fault("chip: colour-table upload of 0x%X bytes at 0x%X lies outside its image (0x%X bytes at "
           "0x%X of context 0x%X)",
-          value, offset, image_length, image_offset, engine.value(handle, kImageContext));
+          value, offset, image_length, image_offset, engine.value(handle, context_method_));
   engine.memory().read_block(ctx->base + image_offset + offset, table_.data() + offset, value);
   ++uploads_;
 }

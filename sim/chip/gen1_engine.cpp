@@ -34,7 +34,16 @@ bool IsLookUpClass(uint32_t cls) {
 
 }  // namespace
 
-Gen1Engine::Gen1Engine(Machine& m) : m_(m), memory_(m.mem) {
+GraphicsEngine::GraphicsEngine(Machine& m, ChipGeneration generation) : m_(m), generation_(generation), memory_(m.mem) {
+  if (second()) {
+    // The second generation's objects name their memory contexts among 0x180 to 0x1A0: the
+    // colour table its image's at 0x184, the memory copies their source's at 0x184 and their
+    // destination's at 0x188.
+    add_model(kColourTableHandle, std::make_unique<ColourTableModel>(0x184));
+    add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>(0x184, 0x188));
+    add_model(kPlacementCopyHandle, std::make_unique<MemoryCopyModel>(0x184, 0x188));
+    return;
+  }
   add_model(kColourTableHandle, std::make_unique<ColourTableModel>());
   add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>());
   add_model(kRectangleHandle, std::make_unique<RectangleModel>());
@@ -51,60 +60,60 @@ Gen1Engine::Gen1Engine(Machine& m) : m_(m), memory_(m.mem) {
   add_model(kStretchCommand32, std::make_unique<StretchCommandModel>());
 }
 
-void Gen1Engine::define_context(uint32_t handle, uint32_t base, uint32_t size) {
+void GraphicsEngine::define_context(uint32_t handle, uint32_t base, uint32_t size) {
   contexts_[handle] = {base, size};
   EngineObject& o = entry(handle);
   o.exists = true;
   o.made_by = 0;
 }
 
-void Gen1Engine::add_model(uint32_t handle, std::unique_ptr<ObjectModel> model) {
+void GraphicsEngine::add_model(uint32_t handle, std::unique_ptr<ObjectModel> model) {
   models_[handle] = std::move(model);
 }
 
-bool Gen1Engine::is_class(uint32_t handle) { return handle != 0 && handle < kClassLimit; }
+bool GraphicsEngine::is_class(uint32_t handle) const { return handle != 0 && handle < class_limit(); }
 
-EngineObject& Gen1Engine::entry(uint32_t handle) {
+EngineObject& GraphicsEngine::entry(uint32_t handle) {
   EngineObject& o = objects_[handle];
   if (is_class(handle)) o.exists = true;
   return o;
 }
 
-bool Gen1Engine::exists(uint32_t handle) const {
+bool GraphicsEngine::exists(uint32_t handle) const {
   if (is_class(handle)) return true;
   auto it = objects_.find(handle);
   return it != objects_.end() && it->second.exists;
 }
 
-const EngineObject* Gen1Engine::object(uint32_t handle) const {
+const EngineObject* GraphicsEngine::object(uint32_t handle) const {
   auto it = objects_.find(handle);
   return it == objects_.end() ? nullptr : &it->second;
 }
 
-uint32_t Gen1Engine::value(uint32_t handle, uint16_t method, uint32_t otherwise) const {
+uint32_t GraphicsEngine::value(uint32_t handle, uint16_t method, uint32_t otherwise) const {
   const EngineObject* o = object(handle);
   return o ? o->value(method, otherwise) : otherwise;
 }
 
-std::optional<MemoryContext> Gen1Engine::context(uint32_t handle) const {
+std::optional<MemoryContext> GraphicsEngine::context(uint32_t handle) const {
   auto it = contexts_.find(handle);
   if (it == contexts_.end()) return std::nullopt;
   return it->second;
 }
 
-std::vector<uint32_t> Gen1Engine::created_objects() const {
+std::vector<uint32_t> GraphicsEngine::created_objects() const {
   std::vector<uint32_t> v;
   for (const auto& [handle, o] : objects_)
     if (o.exists && o.made_by) v.push_back(handle);
   return v;
 }
 
-void Gen1Engine::bind(uint8_t subch, uint32_t handle) {
+void GraphicsEngine::bind(uint8_t subch, uint32_t handle) {
   bound_[subch & 7] = handle;
   if (!exists(handle)) missing_used_.insert(handle);
 }
 
-void Gen1Engine::method(uint8_t, uint32_t handle, uint16_t method, uint32_t value) {
+void GraphicsEngine::method(uint8_t, uint32_t handle, uint16_t method, uint32_t value) {
   EngineObject& o = entry(handle);
   o.methods[method] = value;
   if (is_class(handle)) return class_method(handle, method, value);
@@ -115,35 +124,35 @@ void Gen1Engine::method(uint8_t, uint32_t handle, uint16_t method, uint32_t valu
   if (ObjectModel* mdl = model<ObjectModel>(handle)) mdl->method(*this, handle, method, value);
 }
 
-void Gen1Engine::complete_pending() {
+void GraphicsEngine::complete_pending() {
   for (auto& [handle, mdl] : models_) mdl->complete_pending(*this);
 }
 
-bool Gen1Engine::notifies(uint8_t, uint32_t handle, uint16_t method) const {
+bool GraphicsEngine::notifies(uint8_t, uint32_t handle, uint16_t method) const {
   const ObjectModel* mdl = model<ObjectModel>(handle);
   return mdl && exists(handle) && mdl->notifies(method);
 }
 
-void Gen1Engine::class_method(uint32_t cls, uint16_t method, uint32_t value) {
+void GraphicsEngine::class_method(uint32_t cls, uint16_t method, uint32_t value) {
   if (method == kCreateMethod) {
-    if (IsLookUpClass(cls)) look_up(cls, value);
+    if (!second() && IsLookUpClass(cls)) look_up(cls, value);
     else create(value, cls, {});
   } else if (method == kDestroyMethod) {
     destroy(value);
   }
 }
 
-void Gen1Engine::create(uint32_t handle, uint32_t cls, std::string name) {
-  if (handle < kClassLimit) fault("chip: class 0x%X asked to create 0x%X, a class handle", cls, handle);
+void GraphicsEngine::create(uint32_t handle, uint32_t cls, std::string name) {
+  if (handle < class_limit()) fault("chip: class 0x%X asked to create 0x%X, a class handle", cls, handle);
   EngineObject& o = entry(handle);
   if (o.exists) ++recreations_;
   o = EngineObject{true, cls, std::move(name), {}};
   if (ObjectModel* mdl = model<ObjectModel>(handle)) mdl->created(*this, handle);
 }
 
-void Gen1Engine::destroy(uint32_t handle) {
+void GraphicsEngine::destroy(uint32_t handle) {
   auto it = objects_.find(handle);
-  if (handle < kClassLimit || it == objects_.end() || !it->second.exists) {
+  if (handle < class_limit() || it == objects_.end() || !it->second.exists) {
     ++stray_destroys_;
     return;
   }
@@ -151,7 +160,7 @@ void Gen1Engine::destroy(uint32_t handle) {
   it->second.methods.clear();
 }
 
-void Gen1Engine::look_up(uint32_t cls, uint32_t handle) {
+void GraphicsEngine::look_up(uint32_t cls, uint32_t handle) {
   const EngineObject& c = objects_[cls];
   const uint32_t ctx_handle = c.value(kNameContext);
   const uint32_t offset = c.value(kNameOffset);

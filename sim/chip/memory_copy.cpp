@@ -31,9 +31,9 @@ void MemoryCopyModel::method(Gen1Engine& e, uint32_t handle, uint16_t method, ui
   c.destination_pitch = e.value(handle, 0x318);
   c.line_bytes = e.value(handle, 0x31C);
   c.lines = e.value(handle, 0x320);
-  c.source = Place(e, handle, 0x300, e.value(handle, 0x30C), c.source_pitch, c.line_bytes, c.lines,
+  c.source = Place(e, handle, source_context_, e.value(handle, 0x30C), c.source_pitch, c.line_bytes, c.lines,
                    "source");
-  c.destination = Place(e, handle, 0x304, e.value(handle, 0x310), c.destination_pitch,
+  c.destination = Place(e, handle, destination_context_, e.value(handle, 0x310), c.destination_pitch,
                         c.line_bytes, c.lines, "destination");
   // Line by line, each read whole before it is written (the copy's lines never overlap in use).
   ChipMemory& mem = e.memory();

@@ -2,6 +2,7 @@
 
 #include "cores/common/records/gdi_headers.h"
 #include "cores/gen1/hw_info_block.h"
+#include "cores/gen2/hw_info_block.h"
 #include "sim/host/host_layout.h"
 #include "sim/machine/fault.h"
 
@@ -9,6 +10,7 @@ namespace kz::sim {
 
 namespace de = kz::core::dibengine;
 namespace hw = kz::gen1::hwinfo;
+namespace hw2 = kz::gen2::hwinfo;
 
 HostDriver::HostDriver(Machine& m, const HostConfig& cfg)
     : m_(m),
@@ -22,6 +24,11 @@ HostDriver::HostDriver(Machine& m, const HostConfig& cfg)
   m_.mem.map_ram("notifier area", layout::kNotifierArea, layout::kNotifierAreaSize);
   m_.mem.map_ram("system stack", layout::kSystemStack, layout::kSystemStackSize);
   m_.mem.map_ram("video memory", layout::kVram, cfg_.vram_size);
+  if (cfg_.generation == 2) {
+    m_.mem.map_ram("command ring", layout::kCommandBuffer, layout::kCommandBufferSize);
+    m_.mem.map_ram("staging buffer", layout::kStaging, hw2::kStagingBytes);
+    m_.mem.map_ram("index buffer", layout::kIndexBuffer, layout::kIndexBufferSize);
+  }
 
   code_sel_ = m_.desc.allocate({.base = layout::kHostCode, .limit = layout::kHostCodeSize - 1, .code = true});
   stack_sel_ = m_.desc.allocate({.base = layout::kHostStack, .limit = 0xFFFF});
@@ -50,6 +57,9 @@ uint32_t HostDriver::vram_base() const { return layout::kVram; }
 uint32_t HostDriver::channel_base() const { return layout::kChannel; }
 uint32_t HostDriver::colour_entries_linear() const { return layout::kHostData + layout::kColorEntries; }
 uint32_t HostDriver::policy_record_linear() const { return layout::kHostData + layout::kPolicyRecord; }
+uint32_t HostDriver::write_pos_var() const { return layout::kHostData + layout::kRingVariables; }
+uint32_t HostDriver::free_count_var() const { return write_pos_var() + 4; }
+uint32_t HostDriver::subch7_var() const { return write_pos_var() + 8; }
 
 void HostDriver::build_records() {
   LinearMemory& mem = m_.mem;
@@ -72,6 +82,22 @@ void HostDriver::build_records() {
   mem.write32(h + de::kDriverReserved, uint32_t(cfg_.driver_reserved_high) << 16 | layout::kInitBlockDistance);
 
   // HostInitBlock.
+  if (cfg_.generation == 2) build_init_block_gen2();
+  else build_init_block_gen1();
+
+  // 256 colour entries 0x00RRGGBB: a grey ramp.
+  for (uint32_t i = 0; i < 256; ++i) mem.write32(colour_entries_linear() + 4 * i, i * 0x010101);
+
+  // HostScratchArea: the temporary 1-bit bitmap's header points at the scratch buffer.
+  const uint32_t s = scratch_area_linear();
+  mem.write32(s + 0x0A, FarPtr16{0, scratch_sel_}.dword());
+  mem.write32(s + 0x1C, layout::kScratchBuffer);
+}
+
+// The first generation's HostInitBlock.
+void HostDriver::build_init_block_gen1() {
+  LinearMemory& mem = m_.mem;
+  const uint32_t bytespp = cfg_.bpp / 8;
   const uint32_t b = init_block_linear();
   mem.write16(b + hw::kPixelsPerLine, uint16_t(pitch_ / bytespp));
   mem.write16(b + hw::kVramLines, cfg_.vram_lines ? cfg_.vram_lines : cfg_.height);
@@ -90,14 +116,45 @@ void HostDriver::build_records() {
   mem.write16(b + hw::kVisibleHeight, cfg_.height);
   for (int i = 0; i < 6; ++i) mem.write32(b + hw::kHostValues + 4 * uint32_t(i), cfg_.host_values[i]);
   mem.write32(b + hw::kOffscreenPolicy, policy_record_linear());
+}
 
-  // 256 colour entries 0x00RRGGBB: a grey ramp.
-  for (uint32_t i = 0; i < 256; ++i) mem.write32(colour_entries_linear() + 4 * i, i * 0x010101);
-
-  // HostScratchArea: the temporary 1-bit bitmap's header points at the scratch buffer.
-  const uint32_t s = scratch_area_linear();
-  mem.write32(s + 0x0A, FarPtr16{0, scratch_sel_}.dword());
-  mem.write32(s + 0x1C, layout::kScratchBuffer);
+// The second generation's HostInitBlock: the ring and its variables (the ring empty, nothing
+// known bound on subchannel 7), the five notifier records at the notifier area's start, the
+// staging buffer and the buffer of the indexed images' colour tables.
+void HostDriver::build_init_block_gen2() {
+  LinearMemory& mem = m_.mem;
+  const uint32_t bytespp = cfg_.bpp / 8;
+  const uint32_t b = init_block_linear();
+  mem.write16(b + hw2::kPixelsPerLine, uint16_t(pitch_ / bytespp));
+  mem.write16(b + hw2::kVramLines, cfg_.vram_lines ? cfg_.vram_lines : cfg_.height);
+  mem.write32(b + hw2::kVramBase, layout::kVram);
+  mem.write8(b + hw2::kBitsPerPixel, cfg_.bpp);
+  mem.write16(b + hw2::kFlags, cfg_.flags);
+  mem.write32(b + hw2::kChannelRegs, layout::kRingRegs);
+  mem.write32(b + hw2::kStaging, layout::kStaging);
+  mem.write32(b + hw2::kHost1C, cfg_.host_1c);
+  mem.write32(b + hw2::kNotifiers, layout::kNotifierArea);
+  mem.write32(b + hw2::kVramTag, cfg_.vram_tag);
+  mem.write32(b + hw2::kScreenPDevice, screen_header().dword());
+  mem.write32(b + hw2::kPitch, pitch_);
+  mem.write32(b + hw2::kHost30, cfg_.host_34);
+  mem.write32(b + hw2::kColorEntries, cfg_.colour_entries ? colour_entries_linear() : 0);
+  mem.write16(b + hw2::kVisibleWidth, cfg_.width);
+  mem.write16(b + hw2::kVisibleHeight, cfg_.height);
+  mem.write32(b + hw2::kCommandBuffer, layout::kCommandBuffer);
+  mem.write32(b + hw2::kWritePosVar, write_pos_var());
+  mem.write32(b + hw2::kHost48, cfg_.host_values[0]);
+  mem.write32(b + hw2::kHost4C, cfg_.host_values[1]);
+  mem.write32(b + hw2::kIndexBuffer, layout::kIndexBuffer);
+  mem.write32(b + hw2::kFreeCountVar, free_count_var());
+  mem.write32(b + hw2::kSubch7Var, subch7_var());
+  mem.write32(b + hw2::kHost5C, cfg_.host_values[2]);
+  mem.write32(b + hw2::kHost60, cfg_.host_values[3]);
+  mem.write32(b + hw2::kOffscreenPolicy, policy_record_linear());
+  mem.write32(b + hw2::kPutPortFlag, cfg_.put_port ? 1 : 0);
+  mem.write32(write_pos_var(), layout::kCommandBuffer);
+  mem.write32(free_count_var(), 0);
+  mem.write32(subch7_var(), 0);
 }
 
 // What a 16-bit routine of the host may leave changed besides its results: the general registers,

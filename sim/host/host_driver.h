@@ -17,6 +17,8 @@
 namespace kz::sim {
 
 struct HostConfig {
+  int generation = 1;          // whose HostInitBlock and board: 1 the FIFO's, 2 the command ring's
+  bool put_port = false;       // second generation: HostInitBlock +0x68 (the port write before puts)
   uint16_t width = 1024;   // visible pixels
   uint16_t height = 768;   // visible lines
   uint8_t bpp = 16;
@@ -70,8 +72,16 @@ class HostDriver {
   uint32_t vram_base() const;
   uint32_t pitch() const { return pitch_; }
   uint32_t channel_base() const;
+  uint32_t ring_regs() const { return layout::kRingRegs; }
   uint32_t colour_entries_linear() const;
   uint32_t policy_record_linear() const;
+  // The second generation's ring state, owned by the host between calls.
+  uint32_t write_pos_var() const;   // HostWritePos
+  uint32_t free_count_var() const;  // HostFreeCount
+  uint32_t subch7_var() const;      // HostSubch7Handle
+  uint32_t command_buffer() const { return layout::kCommandBuffer; }
+  uint32_t staging() const { return layout::kStaging; }
+  uint32_t index_buffer() const { return layout::kIndexBuffer; }
 
   // Starting a core: the image is already placed at image_base with its export at
   // export_linear. Runs export function 3, then 1 and 2, and remembers what they gave.
@@ -123,6 +133,8 @@ class HostDriver {
 
  private:
   void build_records();
+  void build_init_block_gen1();
+  void build_init_block_gen2();
   void define_routines();
   uint16_t push_frame(Regs& r, const FrameArgs& args);
   void reload_host_stack(Regs& r, uint32_t expected_sp);

@@ -19,6 +19,13 @@ inline constexpr uint32_t kHostHeapSpan = 0x80000000; // of its own somewhere in
 inline constexpr uint32_t kHostHeapSize = 0x01000000; // bytes live at once
 inline constexpr uint32_t kCoreImage = 0x02000000;
 inline constexpr uint32_t kChannel = 0xD0000000;      // the chip's channel window
+// The second generation's board.
+inline constexpr uint32_t kRingRegs = 0xD1000000;       // ChannelRegs
+inline constexpr uint32_t kCommandBuffer = 0x00400000;  // the command ring
+inline constexpr uint32_t kCommandBufferSize = 0x200000;
+inline constexpr uint32_t kStaging = 0x00080000;        // 64 KiB: BounceBuffer halves, HwColorTable
+inline constexpr uint32_t kIndexBuffer = 0x00090000;    // indexed images' colour table at +0x800
+inline constexpr uint32_t kIndexBufferSize = 0x1000;
 inline constexpr uint32_t kVram = 0xE0000000;
 
 // Offsets in the host data segment.
@@ -27,6 +34,7 @@ inline constexpr uint16_t kScreenHeader = 0x0400;  // the screen's DIBENGINE hea
 inline constexpr uint16_t kInitBlockDistance = 0x0080;  // HostInitBlock = header + this
 inline constexpr uint16_t kColorEntries = 0x0800;  // 256 colour entries named by the init block
 inline constexpr uint16_t kPolicyRecord = 0x0C00;  // record whose +0x0C forbids offscreen memory
+inline constexpr uint16_t kRingVariables = 0x0D00; // second generation: HostWritePos, HostFreeCount, HostSubch7Handle
 
 // Offsets of the host's routines in its code segment.
 inline constexpr uint16_t kRoutine[6] = {0x0100, 0x0110, 0x0120, 0x0130, 0x0140, 0x0150};

@@ -149,6 +149,12 @@ uint32_t Machine::locked_exchange(uint32_t linear, uint32_t value) {
   return old;
 }
 
+void Machine::out8(uint16_t port, uint8_t value) {
+  auto it = ports_.find(port);
+  if (it == ports_.end()) fault("a byte 0x%02X went to I/O port 0x%X, which nothing on the board answers", value, port);
+  it->second(value);
+}
+
 void Machine::spin(uint64_t& rounds) {
   ++total_spins;
   if (++rounds > spin_bound)

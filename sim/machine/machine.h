@@ -109,10 +109,17 @@ class Machine {
   uint32_t locked_exchange(uint32_t linear, uint32_t value);
   void add_fence_hook(std::function<void(uint32_t linear)> hook) { fence_hooks_.push_back(std::move(hook)); }
 
+  // The processor's I/O space: a byte written to a port goes to the device that claims it; a
+  // write to a port nobody claims is a Fault (the board has nothing there).
+  void claim_port(uint16_t port, std::function<void(uint8_t value)> device) { ports_[port] = std::move(device); }
+  void release_port(uint16_t port) { ports_.erase(port); }
+  void out8(uint16_t port, uint8_t value);
+
  private:
   std::map<uint32_t, CodeEntry> code_;
   std::vector<std::function<void()>> spin_hooks_;
   std::vector<std::function<void(uint32_t)>> fence_hooks_;
+  std::map<uint16_t, std::function<void(uint8_t)>> ports_;
 };
 
 // A busy wait: `SpinWait w(m); while (cond) w();`

@@ -12,7 +12,7 @@ namespace {
 
 template <class Call>
 uint32_t run_engine_slot(Session& s, const Args& a, const std::string& what, Call call) {
-  const size_t from = s.rig().fifo.log().events().size();
+  const size_t from = s.rig().log().events().size();
   const uint32_t result = call(s.rig().host);
   s.report(what, result);
   if (a.has("log")) s.write_line_log(a.text("log"), from);

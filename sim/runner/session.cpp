@@ -31,6 +31,7 @@ Session::Session(Options opts, std::ostream& out) : opts_(std::move(opts)), out_
   const CoreInfo* c = find_core(opts_.core);
   if (!c) throw std::runtime_error("unknown core '" + opts_.core + "' (kzrun --list-cores)");
   cfg_.bpp = uint8_t(c->bits);
+  cfg_.generation = c->generation;
 }
 
 Session::~Session() {
@@ -45,6 +46,7 @@ void Session::choose_core(const std::string& name) {
   if (!c) throw std::runtime_error("unknown core '" + name + "' (kzrun --list-cores)");
   opts_.core = name;
   cfg_.bpp = uint8_t(c->bits);
+  cfg_.generation = c->generation;
 }
 
 int Session::bits() const { return find_core(opts_.core)->bits; }
@@ -64,7 +66,7 @@ void Session::load() {
   if (!load_fn || !unload_fn_ || !dlsym(lib_, "KZVD_PM_API"))
     throw std::runtime_error(path + " does not export KZVD_PM_API and its loader hook");
   rig_ = std::make_unique<sim::Rig>(cfg_);
-  rig_->fifo.log().enabled = keep_log_;
+  rig_->log().enabled = keep_log_;
   rig_->attach(load_fn(&rig_->m, sim::layout::kCoreImage));
   out_ << "loaded " << opts_.core << " (" << path << ")\n";
 }
@@ -83,19 +85,19 @@ void Session::begin_line(int number, const std::string& text) {
 }
 
 void Session::end_line() {
-  if (!keep_log_ || !rig_ || rig_->fifo.log().events().empty()) return;
+  if (!keep_log_ || !rig_ || rig_->log().events().empty()) return;
   if (!spool_ && !(spool_ = std::tmpfile())) throw std::runtime_error("cannot open a file for the command log");
   std::ostringstream o;
   write_events(o, 0);
   const std::string text = o.str();
   if (std::fwrite(text.data(), 1, text.size(), spool_) != text.size())
     throw std::runtime_error("cannot write the command log's file");
-  rig_->fifo.log().clear();
+  rig_->log().clear();
 }
 
 void Session::keep_log(bool keep) {
   keep_log_ = keep;
-  if (rig_) rig_->fifo.log().enabled = keep;
+  if (rig_) rig_->log().enabled = keep;
 }
 
 void Session::report(const std::string& what, uint32_t result) {
@@ -191,7 +193,7 @@ void Session::write_png(const std::string& name, const std::string& path) {
 }
 
 void Session::write_events(std::ostream& o, size_t from) const {
-  const auto& events = rig_->fifo.log().events();
+  const auto& events = rig_->log().events();
   if (from >= events.size()) return;
   if (line_) o << "# line " << line_ << ": " << line_text_ << "\n";
   for (size_t i = from; i < events.size(); ++i) {
@@ -239,7 +241,7 @@ void Session::write_line_log(const std::string& path, size_t from) {
 }
 
 void Session::clear_log() {
-  rig().fifo.log().clear();
+  rig().log().clear();
   if (spool_) std::fclose(spool_);
   spool_ = nullptr;
 }

@@ -1,6 +1,6 @@
-// A board with a first-generation core for the offscreen manager's tests: the HwInfoBlock fields
-// the manager reads, device bitmaps in host memory, and a reading of the heap's lists straight from
-// the records in the core's data area.
+// A board with a core of either generation for the offscreen manager's tests: the HwInfoBlock
+// fields the manager reads, device bitmaps in host memory, and a reading of the heap's lists
+// straight from the records in the core's data area.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "cores/common/records/gdi_headers.h"
 #include "cores/gen1/core.h"
 #include "cores/gen1/hw_info_block.h"
+#include "cores/gen2/core.h"
+#include "cores/gen2/hw_info_block.h"
 #include "sim/host/device_bitmap.h"
 #include "sim/rig.h"
 
@@ -42,19 +44,38 @@ struct HeapView {
   std::string problem;
 };
 
+// A generation's core and where its HwInfoBlock keeps the fields the tests read.
+template <int Bits, int Gen>
+struct OffscreenGeneration;
 template <int Bits>
+struct OffscreenGeneration<Bits, 1> {
+  using Core = gen1::Core<Bits>;
+  static constexpr uint32_t kVramTag = gen1::hwinfo::kVramTag, kHeapStart = gen1::hwinfo::kHeapStart;
+};
+template <int Bits>
+struct OffscreenGeneration<Bits, 2> {
+  using Core = gen2::Core<Bits>;
+  static constexpr uint32_t kVramTag = gen2::hwinfo::kVramTag, kHeapStart = gen2::hwinfo::kHeapStart;
+};
+
+template <int Bits, int Gen = 1>
 struct OffscreenBoard {
   static constexpr int kBytes = Bits / 8;
+  using G = OffscreenGeneration<Bits, Gen>;
 
   explicit OffscreenBoard(const sim::HostConfig& cfg)
-      : rig(cfg), core(rig.load<gen1::Core<Bits>>()), mem(rig.m.mem) {
+      : rig(ForGeneration(cfg)), core(rig.load<typename G::Core>()), mem(rig.m.mem) {
     rig.host.setup();
+  }
+  static sim::HostConfig ForGeneration(sim::HostConfig c) {
+    c.generation = Gen;
+    return c;
   }
 
   uint32_t hw_info() const { return rig.host.hw_info_block(); }
   uint32_t vram() const { return rig.host.vram_base(); }
-  uint32_t tag() const { return mem.read32(hw_info() + hw::kVramTag); }
-  uint32_t heap_start() const { return mem.read32(hw_info() + hw::kHeapStart); }
+  uint32_t tag() const { return mem.read32(hw_info() + G::kVramTag); }
+  uint32_t heap_start() const { return mem.read32(hw_info() + G::kHeapStart); }
   uint32_t state() const { return core.glue().core_data() + core::core_data::kOffscreen; }
   uint32_t node(uint32_t i) const { return state() + core::offscreen::kNodes + i * nd::kRecordSize; }
 
@@ -133,7 +154,7 @@ struct OffscreenBoard {
   }
 
   sim::Rig rig;
-  gen1::Core<Bits>& core;
+  typename G::Core& core;
   sim::LinearMemory& mem;
 };
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "tests/common/offscreen_fixture.h"
+#include "tests/common/reference_heap.h"
 
 namespace kz::test {
 namespace {
@@ -257,6 +258,25 @@ TEST(OffscreenHeap, FreeingNeighboursInEitherOrderLeavesOneBlock) {
   }
 }
 
+TEST(OffscreenHeap, FreeingAfterAnExactFitMergesWithBothNeighbours) {
+  // An exact fit leaves a free block of no bytes where the hole ended; the block after it, when
+  // freed, must still merge with the free space beyond.
+  Board16 b(wide_pitch());
+  b.heap_init(1000);
+  core::OffscreenManager& m = b.core.offscreen();
+  const uint32_t s = b.heap_start(), end = b.vram() + 2048 * 1000;
+  const uint32_t a = m.alloc_block(32), g = m.alloc_block(64), c = m.alloc_block(64), d = m.alloc_block(64);
+  ASSERT_TRUE(a && g && c && d);
+  m.release(m.find_allocated(a));  // a hole too small for what follows, ahead of the rest
+  m.release(m.find_allocated(c));
+  ASSERT_EQ(m.alloc_block(64), c);  // c's hole exactly
+  m.release(m.find_allocated(d));
+  b.expect_invariants(s, end);
+  const HeapView v = b.view();
+  ASSERT_FALSE(v.free.empty());
+  EXPECT_EQ(v.free.back(), (Block{d, end - d}));
+}
+
 TEST(OffscreenHeap, TwoHundredFiftyFiveBlocksUseEveryNode) {
   Board16 b(wide_pitch());
   b.heap_init(1000);
@@ -269,40 +289,6 @@ TEST(OffscreenHeap, TwoHundredFiftyFiveBlocksUseEveryNode) {
 
 // ---- random sequences against a reference allocator
 
-// First fit over address-ordered holes, merged on free: the allocator as defined.
-struct ReferenceHeap {
-  std::map<uint32_t, uint32_t> holes, used;
-  void reset(uint32_t start, uint32_t end) {
-    holes.clear();
-    used.clear();
-    if (end > start) holes[start] = end - start;
-  }
-  uint32_t alloc(uint32_t size) {
-    for (auto [a, s] : holes) {
-      if (s < size) continue;
-      holes.erase(a);
-      if (s > size) holes[a + size] = s - size;
-      used[a] = size;
-      return a;
-    }
-    return 0;
-  }
-  void release(uint32_t a) {
-    uint32_t s = used.at(a);
-    used.erase(a);
-    auto next = holes.find(a + s);
-    if (next != holes.end()) {
-      s += next->second;
-      holes.erase(next);
-    }
-    auto prev = holes.lower_bound(a);
-    if (prev != holes.begin() && std::prev(prev)->first + std::prev(prev)->second == a) {
-      std::prev(prev)->second += s;
-      return;
-    }
-    holes[a] = s;
-  }
-};
 
 uint32_t bitmap_block(int w, int h) {
   const uint32_t pitch = (uint32_t(w) * 2 + 15) & ~15u;

@@ -28,7 +28,17 @@ BlitBoard::BlitBoard(int bits, uint16_t screen_w, uint16_t screen_h)
   rig_->fifo.log().clear();
 }
 
+BlitBoard::BlitBoard(int bits, uint16_t screen_w, uint16_t screen_h, Loader second_generation)
+    : bits_(bits),
+      rig_(std::make_unique<sim::Rig>(sim::HostConfig{.generation = 2, .width = screen_w,
+                                                       .height = screen_h, .bpp = uint8_t(bits)})) {
+  second_generation(*rig_, bits);
+  rig_->host.setup();
+  rig_->ring.log().clear();
+}
+
 void BlitBoard::set_kernels(KernelMode k) {
+  if (!core_) return;  // the second generation has no processor kernels
   if (bits_ == 8) static_cast<Core<8>*>(core_)->blit_state().kernels = k;
   else if (bits_ == 16) static_cast<Core<16>*>(core_)->blit_state().kernels = k;
   else static_cast<Core<32>*>(core_)->blit_state().kernels = k;

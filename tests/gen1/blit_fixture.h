@@ -1,5 +1,7 @@
 // A board for the processor BitBlt tests: a rig with a core of one depth, set up, and helpers that place bitmaps, drawing modes and brushes in
-// host memory, call the BitBlt slots and read pixels back.
+// host memory, call the BitBlt slots and read pixels back. The core is the first generation's, or
+// one that a loader places on the second generation's board (the command ring's), for the tests
+// that compare the two generations.
 #pragma once
 
 #include <cstdint>
@@ -49,11 +51,14 @@ SpanListWords RandomSpanList(std::mt19937& rng, int w, int h);
 class BlitBoard {
  public:
   explicit BlitBoard(int bits, uint16_t screen_w = 64, uint16_t screen_h = 48);
+  using Loader = void (*)(sim::Rig&, int bits);
+  BlitBoard(int bits, uint16_t screen_w, uint16_t screen_h, Loader second_generation);
 
   sim::Rig& rig() { return *rig_; }
   sim::Machine& m() { return rig_->m; }
   sim::LinearMemory& mem() { return rig_->m.mem; }
   int bits() const { return bits_; }
+  // The first generation's core.
   template <int Bits>
   Core<Bits>& core() {
     return *static_cast<Core<Bits>*>(core_);

@@ -129,6 +129,13 @@ uint32_t OffscreenManager::alloc_block(uint32_t size) {
   return nd.u32(n::kAddress);
 }
 
+void ResetClip(CommandWriter& w, uint32_t size) {
+  const uint32_t clip[] = {0, size};
+  w.reserve(0, 2);
+  w.burst(0, 0x300, clip, 2);
+  w.publish();
+}
+
 uint32_t OffscreenManager::find_allocated(uint32_t address) const {
   for (uint32_t a = alloc_head(); a; a = at(a).u32(n::kBack))
     if (at(a).u32(n::kAddress) == address) return a;
@@ -167,9 +174,11 @@ void OffscreenManager::release(uint32_t node) {
     at(x).set_u32(n::kForward, spare_head());
     set_head(kSpareHead, x);
   };
-  // Merge forward: the next block is absorbed.
-  if (const uint32_t next = nd.u32(n::kForward);
-      next && uint64_t(addr) + nd.u32(n::kSize) >= at(next).u32(n::kAddress)) {
+  // Merge forward: the next blocks that the freed one reaches are absorbed. There may be more than
+  // one: an exact fit leaves a free block of no bytes where its hole ended, and the block that
+  // starts there, when freed, goes in ahead of it and reaches the free block beyond as well.
+  for (uint32_t next = nd.u32(n::kForward);
+       next && uint64_t(addr) + nd.u32(n::kSize) >= at(next).u32(n::kAddress); next = nd.u32(n::kForward)) {
     RecordView nx = at(next);
     nd.set_u32(n::kSize, nd.u32(n::kSize) + nx.u32(n::kSize));
     const uint32_t after = nx.u32(n::kForward);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "cores/common/command_writer.h"
 #include "cores/common/entry_glue.h"
 #include "cores/common/record_view.h"
 
@@ -34,6 +35,10 @@ struct OffscreenParams {
     uint32_t policy = 0x5C;           // 32: a host record whose dword +0x0C forbids raw blocks
   } hw;
 };
+
+// The clip reset while the heap is built, through either generation's writer: subchannel 0's clip
+// object at the origin with `size` (the width in the low half).
+void ResetClip(CommandWriter& w, uint32_t size);
 
 class OffscreenManager {
  public:
@@ -84,6 +89,8 @@ class OffscreenManager {
   // Takes an allocated node off its list into the free list and merges it with free neighbours;
   // the node may end up on the spare list, its saved fields intact.
   void release(uint32_t node);
+  // The dword that a slot's frame pointer designates (0 when it cannot be read).
+  uint32_t frame_dword(const sim::Regs& r) const;
 
   // Where the records lie (linear addresses) and what the heads hold.
   uint32_t state() const { return state_; }
@@ -115,7 +122,6 @@ class OffscreenManager {
   void copy_back(const RecordView& n, const SegmentRecord& h, bool flat);
   bool engine_ready() const;
 
-  uint32_t frame_dword(const sim::Regs& r) const;
   uint32_t call_own_slot(sim::Regs& r, int slot, uint32_t arg);
 
   CoreGlue& glue_;

@@ -1,12 +1,12 @@
-#include "cores/gen1/blit/mem_surface.h"
+#include "cores/common/mem_surface.h"
 
 #include "cores/common/host_access.h"
 #include "cores/common/records/gdi_headers.h"
 
-namespace kz::gen1 {
+namespace kz::core {
 
-namespace de = core::dibengine;
-namespace bm = core::gdi_bitmap;
+namespace de = dibengine;
+namespace bm = gdi_bitmap;
 
 uint32_t HugeScanLocate(sim::FarPtr32& bits, uint32_t y, uint32_t lines_per_segment) {
   const uint32_t L = lines_per_segment;
@@ -49,8 +49,8 @@ void SurfaceRows::place() {
 
 std::optional<HeaderInfo> ReadHeaderInfo(sim::Machine& m, sim::FarPtr16 header) {
   // A DIB-engine header is the longer: one that reaches only a BITMAP's length must be a BITMAP.
-  std::optional<core::RecordBytes> h = core::ReachRecord(m, header, de::kSize, sim::Access::Read);
-  if (!h) h = core::ReachRecord(m, header, bm::kSize, sim::Access::Read);
+  std::optional<RecordBytes> h = ReachRecord(m, header, de::kSize, sim::Access::Read);
+  if (!h) h = ReachRecord(m, header, bm::kSize, sim::Access::Read);
   if (!h) return std::nullopt;
   HeaderInfo info;
   info.header = *h;
@@ -77,7 +77,7 @@ std::optional<MemSurface> ReadMemSurface(sim::Machine& m, const HeaderInfo& info
   if (info.width < 0 || info.height < 0) return std::nullopt;
   const uint32_t bpp = info.bits_per_pixel;
   if (bpp != 1 && bpp != 8 && bpp != 16 && bpp != 32) return std::nullopt;
-  const core::RecordBytes& h = info.header;
+  const RecordBytes& h = info.header;
 
   MemSurface s;
   s.width = info.width;
@@ -144,4 +144,4 @@ std::optional<MemSurface> ReadMemSurface(sim::Machine& m, const HeaderInfo& info
   return s;
 }
 
-}  // namespace kz::gen1
+}  // namespace kz::core

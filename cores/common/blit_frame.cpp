@@ -1,19 +1,19 @@
-#include "cores/gen1/blit/blit_frame.h"
+#include "cores/common/blit_frame.h"
 
 #include "cores/common/host_access.h"
 #include "cores/common/record_view.h"
 #include "cores/common/records/bitblt_frame.h"
 #include "cores/common/records/drawmode.h"
 
-namespace kz::gen1 {
+namespace kz::core {
 
-namespace bf = core::bitblt_frame;
-namespace dm = core::drawmode;
+namespace bf = bitblt_frame;
+namespace dm = drawmode;
 
 std::optional<BitBltCall> ReadBitBltFrame(sim::Machine& m, const sim::Regs& r) {
   const uint16_t off = uint16_t(r.frame_pointer);
-  const std::optional<core::RecordBytes> f =
-      core::ReachRecord(m, r.frame_selector, off, bf::kSize, sim::Access::Read);
+  const std::optional<RecordBytes> f =
+      ReachRecord(m, r.frame_selector, off, bf::kSize, sim::Access::Read);
   if (!f) return std::nullopt;
   BitBltCall c;
   c.frame = f->linear();
@@ -32,7 +32,7 @@ std::optional<BitBltCall> ReadBitBltFrame(sim::Machine& m, const sim::Regs& r) {
 void WriteFrameSource(sim::Machine& m, const BitBltCall& call, sim::FarPtr16 src,
                       std::optional<int16_t> sx, int16_t sy) {
   // The frame lies on the host's stack; the writes go through its selector.
-  const core::SegmentRecord f(m, call.frame_ptr.sel, call.frame_ptr.off);
+  const SegmentRecord f(m, call.frame_ptr.sel, call.frame_ptr.off);
   f.set_u32(bf::kSrcDev, src.dword());
   if (sx) f.set_u16(bf::kSrcX, uint16_t(*sx));
   f.set_u16(bf::kSrcY, uint16_t(sy));
@@ -40,7 +40,7 @@ void WriteFrameSource(sim::Machine& m, const BitBltCall& call, sim::FarPtr16 src
 
 std::optional<DrawMode> ReadDrawMode(sim::Machine& m, sim::FarPtr16 p) {
   if (p.is_null()) return std::nullopt;
-  const std::optional<core::RecordBytes> r = core::ReachRecord(m, p, dm::kSize, sim::Access::Read);
+  const std::optional<RecordBytes> r = ReachRecord(m, p, dm::kSize, sim::Access::Read);
   if (!r) return std::nullopt;
   DrawMode d;
   d.bk_mode_word = r->u16(dm::kBkMode);
@@ -83,4 +83,4 @@ bool ClipToSource(BltRect& r, int32_t width, int32_t height) {
   return r.w > 0 && r.h > 0;
 }
 
-}  // namespace kz::gen1
+}  // namespace kz::core
