@@ -193,6 +193,37 @@ TEST(StretchDib, UnstretchedCopiesAreSetDIBitsToDevice) {
     }
 }
 
+// Bits whose selector's limit ends before the DIB does are read through their flat address: the
+// same pixels as through a selector that covers them, on both paths.
+TEST(StretchDib, BitsBeyondTheirSelectorsLimit) {
+  for (int bits : {16, 32})
+    for (bool marker : {false, true})
+      for (bool top_down : {false, true}) {
+        SCOPED_TRACE(testing::Message() << bits << (marker ? " command" : " buffer")
+                                        << (top_down ? " top-down" : " bottom-up"));
+        BlitBoard a(bits, 100, 80), c(bits, 100, 80);
+        std::mt19937 rng(uint32_t(bits + 2 * marker + top_down));
+        const TestDib d = RandomDib(rng, bits, 16, 30, top_down ? -24 : 24);
+        PlacedDib pa = Place(a, d);
+        const PlacedDib pc = Place(c, d);
+        pa.bits_sel = a.m().desc.allocate({.base = pa.bits_lin, .limit = pa.bits_size / 3 - 1});
+        DibStretch s;
+        s.sx = 1;
+        s.sy = 2;
+        s.sw = 25;
+        s.sh = 20;
+        s.dx = 4;
+        s.dy = 3;
+        s.dw = 50;
+        s.dh = 41;
+        s.rop = marker ? kMarker : kSrcCopy;
+        ASSERT_EQ(CallStretchDIBits(a, pa, s, a.drawmode(2, 0, 0)), 1u);
+        ASSERT_EQ(CallStretchDIBits(c, pc, s, c.drawmode(2, 0, 0)), 1u);
+        EXPECT_EQ(a.image(a.screen()), c.image(c.screen()));
+        ExpectChipDefaults(a);
+      }
+}
+
 // What StretchDIBits refuses writes nothing.
 TEST(StretchDib, Refusals) {
   BlitBoard b(16, 100, 80);

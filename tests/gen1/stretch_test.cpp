@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         RatioCase{16, 1, 45, 30, 70, 45, true, "MonoCommand"},
         RatioCase{32, 32, 20, 15, 40, 30, false, "Wide2xBuffer"},
         RatioCase{32, 32, 20, 15, 40, 30, true, "Wide2xCommand"},
+        RatioCase{32, 32, 17, 13, 51, 39, true, "Wide3xCommand"},
+        RatioCase{32, 32, 17, 13, 51, 39, false, "Wide3xBuffer"},
         RatioCase{32, 32, 40, 30, 23, 17, false, "WideShrinkBuffer"},
         RatioCase{32, 32, 21, 19, 33, 29, true, "WideOddCommand"},
         RatioCase{32, 1, 45, 30, 70, 45, false, "WideMonoBuffer"},
@@ -244,6 +246,34 @@ TEST(Stretch, WorkedBufferBatches) {
   ExpectChipDefaults(b);
 }
 
+// The same example as the whole stream of method writes, written out from the engine's steps: a
+// 100 x 100 source from (0, 0) at 150 x 150, no clip rectangle (a 1-bpp source: at 16 bpp a ratio
+// of 1 in both directions takes the command path). The clip's right edge is pulled in to 150 (the
+// row's pad of 4 pixels), its bottom to 150; row width 100, row bytes 200; every batch's
+// horizontal phase is 0.
+TEST(Stretch, WorkedBufferStream) {
+  BlitBoard b(16, 200, 160);
+  Surface src = b.make(Kind::Bitmap, 100, 100, 1);
+  Stretch s;
+  s.dest = b.screen().header;
+  s.src = src.header;
+  s.drawmode = b.drawmode(2, 0, 0x7FFF);
+  s.dw = s.dh = 150;
+  s.sw = s.sh = 100;
+  ASSERT_EQ(CallStretch(b, s), 1u);
+  const uint32_t step = 0xA9895;  // 100 x 2^20 / 151, truncated
+  Stream want = {W(1, 0x300, 0xCC), W(7, 0x000, 0x1800), W(7, 0x308, XYv(0, 0)), W(7, 0x30C, XYv(150, 150)),
+                 W(7, 0x318, step), W(7, 0x31C, step)};
+  const int ys[] = {0, 48, 96, 144}, hs[] = {48, 48, 48, 6}, rows[] = {32, 33, 33, 4}, vphase[] = {0, 12, 9, 5};
+  for (int i = 0; i < 4; ++i)
+    Append(want, {W(7, 0x310, XYv(0, ys[i])), W(7, 0x314, XYv(150, hs[i])), W(7, 0x400, XYv(100, rows[i])),
+                  W(7, 0x404, 200), W(7, 0x408, i % 2 ? 0x3E10 : 0x20), W(7, 0x104, 0),
+                  W(7, 0x40C, XYv(0, vphase[i]))});
+  Stream got;
+  for (const sim::ChipEvent& e : b.rig().fifo.log().writes()) got.push_back(W(e.subch, e.method, e.value));
+  EXPECT_EQ(got, want);
+}
+
 // What the engine or the entry refuses: nothing reaches the FIFO.
 TEST(Stretch, RefusalsWriteNothing) {
   for (int bits : {16, 32}) {
@@ -290,12 +320,49 @@ TEST(Stretch, RefusalsWriteNothing) {
     add("memory destination", 0xFFFFFFFF, [&](Stretch& s) { s.dest = mem.header; });
     add("memory DIB-engine destination", 0xFFFFFFFF, [&](Stretch& s) { s.dest = memdib.header; });
     add("extent of 2048", 0xFFFFFFFF, [](Stretch& s) { s.dw = 2048; });
+    // A clip rectangle with right <= left.
+    const sim::HostMemory::Block rect = b.rig().host.heap().alloc_block(8);
+    for (uint16_t i = 0, v[] = {10, 10, 10, 50}; i < 4; ++i) b.mem().write16(rect.linear + 2u * i, v[i]);
+    add("empty clip rectangle", 0xFFFFFFFF, [&](Stretch& s) { s.clip = {0, rect.selector}; });
+    // Steps beyond 1024 source pixels per destination pixel (reductions take the buffer path).
+    Surface tall = b.make(Kind::Bitmap, 1100, 1100, 16);
+    add("vertical step beyond 1024", 0xFFFFFFFF, [&](Stretch& s) {
+      s.src = tall.header;
+      s.sw = 20;
+      s.sh = 1100;
+      s.dw = 10;
+      s.dh = 1;
+    });
+    add("horizontal step beyond 1024", 0xFFFFFFFF, [&](Stretch& s) {
+      s.src = tall.header;
+      s.sw = 1100;
+      s.sh = 20;
+      s.dw = 1;
+      s.dh = 10;
+    });
+    // 4096-byte converted rows leave two to a half: a decimated batch needs more.
+    Surface broad = b.make(Kind::Bitmap, 1024, 100, 32);
+    add("decimated batch that does not fit a half", 0xFFFFFFFF, [&](Stretch& s) {
+      s.src = broad.header;
+      s.sw = 1024;
+      s.sh = 100;
+      s.dw = 300;
+      s.dh = 30;
+    });
     for (const Refusal& r : cases) {
       SCOPED_TRACE(std::string(r.what) + " at " + std::to_string(bits));
       EXPECT_EQ(CallStretch(b, r.s), r.result);
       EXPECT_TRUE(b.rig().fifo.log().writes().empty());
       ExpectChipDefaults(b);
     }
+    // The same broad source undecimated is drawn: the refusal above is the decimated batch's.
+    Stretch fits = base();
+    fits.src = broad.header;
+    fits.sw = 1024;
+    fits.sh = 100;
+    fits.dw = 300;
+    fits.dh = 60;
+    EXPECT_EQ(CallStretch(b, fits), 1u);
     // A vertical shrink with a stretch mode, when the host's flags ask for it.
     b.set_hw(hwinfo::kFlags, b.hw(hwinfo::kFlags) | 0x10);
     Stretch s = base();
@@ -304,6 +371,75 @@ TEST(Stretch, RefusalsWriteNothing) {
                         core::drawmode::kStretchBltMode, 3);
     EXPECT_EQ(CallStretch(b, s), 0xFFFFFFFFu);
     EXPECT_TRUE(b.rig().fifo.log().writes().empty());
+  }
+}
+
+// The two paths on the same request (random rectangles within the buffer path's ratios): every
+// destination pixel shows source pixels at most one apart, or for a reduction of s over d at most
+// ceil(s / d) apart, in both directions. The buffer path samples at (phase + i x step) >> 20 with
+// a slightly shortened step, the command path by scaled cells whose factor is raised so that the
+// image covers its destination, so neither is exact against the other.
+TEST(Stretch, BothPathsAgree) {
+  for (int bits : {16, 32}) {
+    std::mt19937 rng{uint32_t(bits)};
+    for (int n = 0; n < 40; ++n) {
+      auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      const int sw = pick(3, 60), sh = pick(3, 50), sx = pick(0, 5), sy = pick(0, 4);
+      int dw = pick(1, 4 * sw), dh = pick(1, 4 * sh);
+      if (dw / sw == 1 && dh / sh == 1) dw = 2 * sw;  // a copy at ratio 1 takes the command path
+      if (dw >= 5 * sw) dw = 4 * sw;
+      if (dh >= 5 * sh) dh = 4 * sh;
+      dw = std::min(dw, 190);
+      dh = std::min(dh, 150);
+      SCOPED_TRACE(std::to_string(bits) + ": " + std::to_string(sw) + "x" + std::to_string(sh) + " to " +
+                   std::to_string(dw) + "x" + std::to_string(dh));
+      std::vector<uint32_t> shown[2];
+      for (int path = 0; path < 2; ++path) {
+        BlitBoard b(bits, 200, 160);
+        Surface scr = b.screen();
+        for (int y = 0; y < scr.h; ++y)
+          for (int x = 0; x < scr.w; ++x) b.put(scr, x, y, 0x1234);
+        Surface src = b.make(Kind::Bitmap, sw + 5, sh + 4, bits);
+        for (int y = 0; y < src.h; ++y)
+          for (int x = 0; x < src.w; ++x) b.put(src, x, y, Label(bits, x, y));
+        Stretch s;
+        s.dest = scr.header;
+        s.src = src.header;
+        s.drawmode = b.drawmode(2, 0, 0);
+        s.dx = 3;
+        s.dy = 2;
+        s.sx = sx;
+        s.sy = sy;
+        s.dw = dw;
+        s.dh = dh;
+        s.sw = sw;
+        s.sh = sh;
+        s.rop = path ? kMarker : kSrcCopy;
+        ASSERT_EQ(CallStretch(b, s), 1u);
+        for (int y = 0; y < scr.h; ++y)
+          for (int x = 0; x < scr.w; ++x) {
+            const uint32_t got = b.get(scr, x, y);
+            const bool inside = x >= s.dx && x < s.dx + dw && y >= s.dy && y < s.dy + dh;
+            if (!inside) {
+              ASSERT_EQ(got, 0x1234u) << "path " << path << " outside at " << x << "," << y;
+              continue;
+            }
+            // Source coordinates relative to the source rectangle, whatever the two origins.
+            const int u = int(got & (bits == 16 ? 0x7F : 0xFFF)) - s.sx;
+            const int v = int(got >> (bits == 16 ? 7 : 12)) - s.sy;
+            ASSERT_TRUE(u >= 0 && u < sw && v >= 0 && v < sh) << "path " << path << " at " << x << "," << y;
+            shown[path].push_back(uint32_t(u) | uint32_t(v) << 16);
+          }
+      }
+      ASSERT_EQ(shown[0].size(), shown[1].size());
+      const int tx = 1 + (dw < sw ? (sw + dw - 1) / dw : 0), ty = 1 + (dh < sh ? (sh + dh - 1) / dh : 0);
+      for (size_t k = 0; k < shown[0].size(); ++k) {
+        const int du = std::abs(int(shown[0][k] & 0xFFFF) - int(shown[1][k] & 0xFFFF));
+        const int dv = std::abs(int(shown[0][k] >> 16) - int(shown[1][k] >> 16));
+        ASSERT_LE(du, tx) << "pixel " << k % size_t(dw) << "," << k / size_t(dw);
+        ASSERT_LE(dv, ty) << "pixel " << k % size_t(dw) << "," << k / size_t(dw);
+      }
+    }
   }
 }
 
