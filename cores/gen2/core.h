@@ -50,7 +50,7 @@ class Core {
   // ring state back when it goes.
   Ring ring() const { return Ring(glue_.machine(), glue_.hw_info_block()); }
 
-  depth8::ColourMatcher& colour_matcher() requires(Bits == 8) { return colour_; }
+  auto& colour_matcher() requires(Bits == 8) { return colour_; }
 
  private:
   template <int B>
