@@ -204,3 +204,22 @@ TEST(DibBand, TheClipIsCutToTheDestination) {
 
 }  // namespace
 }  // namespace kz::core::dib
+
+namespace kz::core::dib {
+namespace {
+
+// A selector wider than its block (the flat selector is the widest) covers bytes that no memory
+// holds: a header there is refused, not read.
+TEST(DibHeader, AHeaderWithoutMemoryBehindItsSelectorIsRefused) {
+  for (const uint32_t off : {0xFF8u, 0xFFCu, 0x2000u}) {
+    Info info(0xFFFFF);
+    info.header(40, 8, 8, 8, kBiRgb);
+    if (off < 0x1000) info.m.mem.write32(kBase + off, 40);
+    info.ptr.off = uint16_t(off);
+    DibHeader h;
+    EXPECT_EQ(info.check(h), Early(0u)) << std::hex << off;
+  }
+}
+
+}  // namespace
+}  // namespace kz::core::dib

@@ -1,5 +1,7 @@
 #include "cores/common/dib/dib_header.h"
 
+#include "cores/common/host_access.h"
+
 namespace kz::core::dib {
 
 uint32_t DibHeader::stride() const { return DibStride(bit_count, width); }
@@ -21,14 +23,16 @@ uint32_t DibStride(uint32_t bit_count, int64_t width) {
 }
 
 Early ReadDibHeader(sim::Machine& m, sim::FarPtr16 info, DibHeader& h) {
-  if (info.is_null() || !m.desc.readable(info.sel) || !m.desc.covers(info.sel, info.off, 4))
-    return 0;
-  const uint32_t a = m.desc.linear(info, 4, sim::Access::Read);
+  // Every read goes through a reach: a selector's limit alone does not say that memory lies
+  // behind it (the flat selector covers the whole linear space).
+  const std::optional<uint32_t> first = info.is_null() ? std::nullopt : Reach(m, info, 4, sim::Access::Read);
+  if (!first) return 0;
+  const uint32_t a = *first;
   h.info = info;
   h.linear = a;
   h.size = m.mem.read32(a + kBiSize);
   if (h.size < kInfoHeaderSize) return kRefused;
-  if (!m.desc.covers(info.sel, info.off, kInfoHeaderSize)) return 0;
+  if (!Reach(m, info, kInfoHeaderSize, sim::Access::Read)) return 0;
   h.width = int32_t(m.mem.read32(a + kBiWidth));
   h.height = int32_t(m.mem.read32(a + kBiHeight));
   h.planes = m.mem.read16(a + kBiPlanes);
@@ -38,7 +42,7 @@ Early ReadDibHeader(sim::Machine& m, sim::FarPtr16 info, DibHeader& h) {
   h.clr_used = m.mem.read32(a + kBiClrUsed);
   if (h.planes != 1) return 0;
   if (h.compression != kBiBitfields) return std::nullopt;
-  if (!m.desc.covers(info.sel, info.off, kMasks + 12)) return 0;
+  if (!Reach(m, info, kMasks + 12, sim::Access::Read)) return 0;
   const uint32_t r = m.mem.read32(a + kMasks), g = m.mem.read32(a + kMasks + 4),
                  b = m.mem.read32(a + kMasks + 8);
   if (h.bit_count == 16 && r == 0x7C00 && g == 0x3E0 && b == 0x1F) return std::nullopt;
@@ -67,9 +71,10 @@ std::array<uint32_t, 256> ReadColourTable(sim::Machine& m, const DibHeader& h, u
   const uint64_t first = uint64_t(h.info.off) + h.size;
   for (uint32_t i = 0; i < n; ++i) {
     const uint64_t off = first + uint64_t(i) * entry_bytes;
-    if (off > 0xFFFFFFFFull || !m.desc.covers(h.info.sel, uint32_t(off), entry_bytes)) break;
-    const uint32_t a = h.linear + h.size + i * entry_bytes;
-    t[i] = entry_bytes == 4 ? m.mem.read32(a) : m.mem.read16(a);
+    if (off > 0xFFFFFFFFull) break;
+    const std::optional<uint32_t> a = Reach(m, h.info.sel, uint32_t(off), entry_bytes, sim::Access::Read);
+    if (!a) break;
+    t[i] = entry_bytes == 4 ? m.mem.read32(*a) : m.mem.read16(*a);
   }
   return t;
 }
