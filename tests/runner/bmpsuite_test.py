@@ -40,6 +40,9 @@ except ImportError:
 
 KZRUN = os.environ.get("KZ_RUN", "build/sim/runner/kzrun")
 SUITE = os.path.join(os.environ.get("KZ_BMPSUITE", "../shared/bmpsuite"), "g")
+if not os.path.isdir(SUITE):
+    print("skipped: the BMP suite is not at " + SUITE)
+    sys.exit(77)
 SCREEN_W, SCREEN_H, X, Y = 160, 80, 8, 4
 BUILDS = (16, 32, 8)
 

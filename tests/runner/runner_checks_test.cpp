@@ -2,6 +2,8 @@
 // and nothing runs (no core is loaded, no file is written).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "sim/runner/command.h"
@@ -120,6 +122,8 @@ void PrintTo(const BadScript& b, std::ostream* os) { *os << b.name; }
 class BadScripts : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(BadScripts, AreReportedBeforeAnythingRuns) {
+  if (std::strstr(GetParam().script, KZ_BMPSUITE_DIR) && !std::filesystem::is_directory(KZ_BMPSUITE_DIR "/g"))
+    GTEST_SKIP() << "the BMP suite is not at " KZ_BMPSUITE_DIR;
   RunOptions o;
   o.session.deliver_dir = KZ_DELIVERY_DIR;
   std::ostringstream out, err;

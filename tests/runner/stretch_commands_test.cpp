@@ -2,6 +2,7 @@
 // bitmap in video memory, equal extents handed on, and a refusal reported.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "sim/runner/runner.h"
@@ -36,6 +37,7 @@ TEST(StretchCommands, StretchOntoTheScreenAndADeviceBitmap) {
 }
 
 TEST(StretchCommands, StretchDIBsOfTheSuite) {
+  if (!std::filesystem::is_directory(KZ_BMPSUITE_DIR "/g")) GTEST_SKIP() << "the BMP suite is not at " KZ_BMPSUITE_DIR;
   RunOptions o;
   o.session.deliver_dir = KZ_DELIVERY_DIR;
   std::ostringstream out, err;
