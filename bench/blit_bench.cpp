@@ -177,7 +177,7 @@ Board& BoardOf(int bits) {
 enum class Src { None, Colour, Mono, Self, Screen };
 enum class Anchor { None, Blt, Fill, Composite };
 
-struct Spec {
+struct BlitCase {
   std::string name;
   int slot;
   uint8_t rop;
@@ -253,7 +253,7 @@ Fn MemcpyRows(Bitmaps& m, size_t row_bytes, int h) {
   };
 }
 
-void RunCase(benchmark::State& st, int bits, const Spec& s, Size size) {
+void RunCase(benchmark::State& st, int bits, const BlitCase& s, Size size) {
   Board& b = BoardOf(bits);
   Bitmaps& m = b.at(size);
   Call call = MakeCall(b, m, s.slot, s.rop, s.src, s.brush, s.mode, size.w, size.h);
@@ -351,7 +351,7 @@ void PrintSummaries() {
   }
 }
 
-const std::vector<Spec> kSpecs = {
+const std::vector<BlitCase> kCases = {
     {"SRCCOPY", 9, 0xCC, Src::Colour, "", Mode::Opaque, Anchor::Blt, true},
     {"PATCOPY/solid", 10, 0xF0, Src::None, "solid", Mode::Opaque, Anchor::Fill, true},
     {"BLACKNESS", 8, 0x00, Src::None, "", Mode::Opaque, Anchor::Fill, true},
@@ -378,7 +378,7 @@ const std::vector<Spec> kSpecs = {
 };
 
 // The 8-bit build's entries: sources from the screen (video memory).
-const std::vector<Spec> kSpecs8 = {
+const std::vector<BlitCase> kCases8 = {
     {"SRCCOPY", 9, 0xCC, Src::Screen, "", Mode::Opaque, Anchor::Blt},
     {"SRCINVERT", 9, 0x66, Src::Screen},
     {"PATCOPY/solid", 10, 0xF0, Src::None, "solid", Mode::Opaque, Anchor::Fill},
@@ -395,7 +395,7 @@ void Register() {
   for (int bits : {16, 32}) {
     std::string d = "/";
     d += std::to_string(bits);
-    for (const Spec& s : kSpecs) {
+    for (const BlitCase& s : kCases) {
       for (const Size& z : kSizes) {
         if (!s.all_sizes && (z.w != kScreen.w || z.h != kScreen.h)) continue;
         const std::string name = s.name + "/" + std::to_string(z.w) + "x" + std::to_string(z.h) + d;
@@ -408,7 +408,7 @@ void Register() {
     benchmark::RegisterBenchmark(("AllCodes" + d).c_str(), [bits](benchmark::State& st) { RunAllCodes(st, bits); })
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
   }
-  for (const Spec& s : kSpecs8) {
+  for (const BlitCase& s : kCases8) {
     const std::string name = s.name + "/" + std::to_string(kScreen.w) + "x" + std::to_string(kScreen.h) + "/8";
     benchmark::RegisterBenchmark(name.c_str(), [s](benchmark::State& st) { RunCase(st, 8, s, kScreen); })
         ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(g_rounds);

@@ -127,11 +127,11 @@ void Convert(benchmark::State& st, const Conversion& c) {
   const std::vector<uint8_t> bits = Bits(bpp);
   const uint32_t stride = dib::DibStride(bpp, kW), out_stride = kW * 4;
   std::vector<uint8_t> out(size_t(out_stride) * kH);
-  dib::RowSpec spec;
-  spec.src = c.src;
-  spec.dst = c.dst;
-  for (uint32_t i = 0; i < 256; ++i) spec.table[i] = i * 0x0421 & 0x7FFF;
-  const dib::RowConverter convert(spec);
+  dib::RowFormat format;
+  format.src = c.src;
+  format.dst = c.dst;
+  for (uint32_t i = 0; i < 256; ++i) format.table[i] = i * 0x0421 & 0x7FFF;
+  const dib::RowConverter convert(format);
   if (convert.general()) st.SkipWithError("no fast kernel for this pair");
   auto picture = [&] {
     for (int y = 0; y < kH; ++y) convert(&bits[size_t(y) * stride], 0, kW, &out[size_t(y) * out_stride]);

@@ -38,9 +38,9 @@ struct Board {
     fixed = sim::load_font(rig.host, sim::read_file(dir + "/misc-fixed-9x15.fnt"));
     proportional = sim::load_font(rig.host, sim::read_file(dir + "/misc-fixed-9x15-proportional.fnt"));
     set = sim::make_glyph_set(rig.host, sim::glyph_set_from_font(sim::read_file(dir + "/misc-fixed-9x15.fnt")));
-    sim::GlyphSetSpec spec = sim::glyph_set_from_font(sim::read_file(dir + "/misc-fixed-9x15.fnt"));
-    spec.key = 2;
-    cached = sim::make_glyph_set(rig.host, spec);
+    sim::GlyphSetContents contents = sim::glyph_set_from_font(sim::read_file(dir + "/misc-fixed-9x15.fnt"));
+    contents.key = 2;
+    cached = sim::make_glyph_set(rig.host, contents);
     std::string s;
     while (s.size() < kChars) s += "The quick brown fox jumps over the lazy dog. 0123456789 ";
     s.resize(kChars);

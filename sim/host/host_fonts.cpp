@@ -30,14 +30,14 @@ HostFont load_font(HostDriver& host, const std::vector<uint8_t>& file) {
   return f;
 }
 
-HostGlyphSet make_glyph_set(HostDriver& host, const GlyphSetSpec& spec) {
-  const bool wide = spec.wide();
-  const uint32_t n = uint32_t(spec.glyphs.size());
+HostGlyphSet make_glyph_set(HostDriver& host, const GlyphSetContents& contents) {
+  const bool wide = contents.wide();
+  const uint32_t n = uint32_t(contents.glyphs.size());
   const uint32_t table = 0x16, entry = wide ? 4 : 2;
   const uint32_t advances = table + entry * n;
   uint32_t size = advances + 2 * n;
   std::vector<uint32_t> offsets;
-  for (const HostGlyph& g : spec.glyphs) {
+  for (const HostGlyph& g : contents.glyphs) {
     size = (size + 3) & ~3u;
     offsets.push_back(size);
     const uint32_t bits = uint32_t(g.width * g.height);
@@ -49,14 +49,14 @@ HostGlyphSet make_glyph_set(HostDriver& host, const GlyphSetSpec& spec) {
   LinearMemory& m = host.machine().mem;
   m.fill(b.linear, 0, size);
   const uint32_t a = b.linear;
-  m.write16(a + 0x02, spec.flags);
+  m.write16(a + 0x02, contents.flags);
   m.write16(a + 0x04, uint16_t(n));
   m.write32(a + 0x06, table);
   m.write32(a + 0x0A, advances);
-  m.write16(a + 0x0E, spec.height);
-  m.write32(a + 0x12, spec.key);
+  m.write16(a + 0x0E, contents.height);
+  m.write32(a + 0x12, contents.key);
   for (uint32_t i = 0; i < n; ++i) {
-    const HostGlyph& g = spec.glyphs[i];
+    const HostGlyph& g = contents.glyphs[i];
     const uint32_t rec = a + offsets[i], bits = uint32_t(g.width * g.height);
     if (wide) m.write32(a + table + 4 * i, offsets[i]);
     else m.write16(a + table + 2 * i, uint16_t(offsets[i]));
@@ -88,13 +88,13 @@ HostGlyphSet make_glyph_set(HostDriver& host, const GlyphSetSpec& spec) {
   return s;
 }
 
-GlyphSetSpec glyph_set_from_font(const std::vector<uint8_t>& file) {
-  GlyphSetSpec spec;
+GlyphSetContents glyph_set_from_font(const std::vector<uint8_t>& file) {
+  GlyphSetContents contents;
   const size_t fi = kFontInfoOffset;
-  if (file.size() < fi + 0x52) return spec;
+  if (file.size() < fi + 0x52) return contents;
   const int height = U16(file, fi + 0x16), ascent = U16(file, fi + 0x08);
   const int first = file[fi + 0x1D], last = file[fi + 0x1E], def = file[fi + 0x1F];
-  spec.height = uint16_t(height);
+  contents.height = uint16_t(height);
   for (int code = 0; code < 256; ++code) {
     int index = code - first;
     if (index < 0 || index > last - first) index = def;
@@ -113,9 +113,9 @@ GlyphSetSpec glyph_set_from_font(const std::vector<uint8_t>& file) {
           if (at < file.size() && file[at] >> (7 - x % 8) & 1) g.pixels[size_t(y * g.width + x)] = 1;
         }
     }
-    spec.glyphs.push_back(std::move(g));
+    contents.glyphs.push_back(std::move(g));
   }
-  return spec;
+  return contents;
 }
 
 FrameArgs ext_text_out_frame(const TextOutArgs& a) {

@@ -42,7 +42,7 @@ struct HostGlyph {
   std::vector<uint8_t> pixels;  // width x height, row after row, 0 or 1
   int advance = 0;
 };
-struct GlyphSetSpec {
+struct GlyphSetContents {
   uint16_t flags = 0x0002;  // usable by ExtTextOut
   uint32_t key = 1;
   uint16_t height = 0;
@@ -56,12 +56,12 @@ struct HostGlyphSet {
   uint32_t linear = 0;
   uint32_t size = 0;
 };
-HostGlyphSet make_glyph_set(HostDriver& host, const GlyphSetSpec& spec);
+HostGlyphSet make_glyph_set(HostDriver& host, const GlyphSetContents& contents);
 
 // The 256 glyphs of a font file as a glyph set indexed by character code (codes outside the font
 // take its default character), the baseline at the font's ascent, each glyph's advance its width.
 // Empty glyphs when the file is not a font this reads.
-GlyphSetSpec glyph_set_from_font(const std::vector<uint8_t>& file);
+GlyphSetContents glyph_set_from_font(const std::vector<uint8_t>& file);
 
 // The arguments of the display-driver call ExtTextOut, and its HostFrame in declaration order.
 struct TextOutArgs {

@@ -165,10 +165,10 @@ void run_text(Session& s, const Args& a) {
 }
 
 // The reasons slot 13 refuses a set, as far as the runner can tell them from the set.
-std::string why_refused(Session& s, const sim::GlyphSetSpec& spec, uint32_t key) {
+std::string why_refused(Session& s, const sim::GlyphSetContents& contents, uint32_t key) {
   if (key == 0) return "its key is 0";
-  if (spec.glyphs.size() > gs::kMaxGlyphs) return "it has more than 256 glyphs";
-  if (spec.height > gs::kMaxHeight) return "it is taller than 16 lines";
+  if (contents.glyphs.size() > gs::kMaxGlyphs) return "it has more than 256 glyphs";
+  if (contents.height > gs::kMaxHeight) return "it is taller than 16 lines";
   const uint32_t slots = s.rig().host.notifier_area() + 0x8000;
   bool free = false;
   for (uint32_t i = 0; i < gs::kRecords; ++i) free |= s.rig().m.mem.read32(slots + i * gs::kRecordSize) == 0;
@@ -209,10 +209,10 @@ std::vector<Command> text_commands() {
                "the font's ascent).",
        .run =
            [](Session& s, const Args& a) {
-             sim::GlyphSetSpec spec = sim::glyph_set_from_font(s.fonts().at(a.text("font")).file);
-             spec.flags = uint16_t((a.num("usable", 1) ? 0x0002 : 0) | (a.num("wide") ? 0x0080 : 0));
-             spec.key = a.u32("key", 1);
-             const sim::HostGlyphSet set = sim::make_glyph_set(s.rig().host, spec);
+             sim::GlyphSetContents contents = sim::glyph_set_from_font(s.fonts().at(a.text("font")).file);
+             contents.flags = uint16_t((a.num("usable", 1) ? 0x0002 : 0) | (a.num("wide") ? 0x0080 : 0));
+             contents.key = a.u32("key", 1);
+             const sim::HostGlyphSet set = sim::make_glyph_set(s.rig().host, contents);
              if (!set.handle) throw std::runtime_error("the host is out of memory");
              s.glyph_sets()[a.text("name")] = set;
            },
@@ -228,10 +228,10 @@ std::vector<Command> text_commands() {
              const uint32_t rec = r.host.call_dword(13, set.ptr.dword());
              if (!rec) {
                const uint32_t key = r.m.mem.read32(set.linear + 0x12);
-               sim::GlyphSetSpec spec;
-               spec.height = r.m.mem.read16(set.linear + 0x0E);
-               spec.glyphs.resize(r.m.mem.read16(set.linear + 0x04));
-               s.report("glyph-cache", 0, Verdict::Refused, why_refused(s, spec, key));
+               sim::GlyphSetContents contents;
+               contents.height = r.m.mem.read16(set.linear + 0x0E);
+               contents.glyphs.resize(r.m.mem.read16(set.linear + 0x04));
+               s.report("glyph-cache", 0, Verdict::Refused, why_refused(s, contents, key));
                return;
              }
              if (rec == 0xFFFFFFFF) return s.report("glyph-cache", rec);

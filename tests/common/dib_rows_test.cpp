@@ -16,10 +16,10 @@ uint8_t HashMatch(void* calls, uint32_t rgb) {
   return uint8_t((rgb * 2654435761u) >> 24);
 }
 
-std::vector<uint8_t> Convert(const RowSpec& spec, RowConverter::Path path, const std::vector<uint8_t>& row,
+std::vector<uint8_t> Convert(const RowFormat& format, RowConverter::Path path, const std::vector<uint8_t>& row,
                              uint32_t x0, uint32_t n) {
-  const RowConverter c(spec, path);
-  std::vector<uint8_t> out(size_t(n) * DstBytes(spec.dst) + 8, 0xCD);
+  const RowConverter c(format, path);
+  std::vector<uint8_t> out(size_t(n) * DstBytes(format.dst) + 8, 0xCD);
   c(row.data(), x0, n, out.data());
   return out;
 }
@@ -36,21 +36,21 @@ TEST(DibRows, FastKernelsAgreeWithTheGeneralPath) {
       for (int variant = 0; variant < 2; ++variant) {
         SCOPED_TRACE(testing::Message() << "src " << int(s) << " dst " << int(d) << " variant " << variant);
         int calls = 0;
-        RowSpec spec;
-        spec.src = s;
-        spec.dst = d;
-        for (uint32_t& e : spec.table) e = rng();
-        spec.match = &HashMatch;
-        spec.match_ctx = &calls;
-        spec.index_table = variant ? index_table.data() : nullptr;
-        spec.b24_next_byte = variant == 1;
-        fast_pairs += !RowConverter(spec).general();
+        RowFormat format;
+        format.src = s;
+        format.dst = d;
+        for (uint32_t& e : format.table) e = rng();
+        format.match = &HashMatch;
+        format.match_ctx = &calls;
+        format.index_table = variant ? index_table.data() : nullptr;
+        format.b24_next_byte = variant == 1;
+        fast_pairs += !RowConverter(format).general();
         for (int t = 0; t < 40; ++t) {
           const uint32_t x0 = rng() % 9, n = rng() % 70 + (t == 0 ? 0 : 1);
           std::vector<uint8_t> row((size_t(x0) + n + 1) * SrcBits(s) / 8 + 8);
           for (uint8_t& b : row) b = uint8_t(rng() % (t % 4 ? 256 : 2));  // runs of equal colours too
-          ASSERT_EQ(Convert(spec, RowConverter::Path::Fast, row, x0, n),
-                    Convert(spec, RowConverter::Path::General, row, x0, n))
+          ASSERT_EQ(Convert(format, RowConverter::Path::Fast, row, x0, n),
+                    Convert(format, RowConverter::Path::General, row, x0, n))
               << "x0 " << x0 << " n " << n;
         }
       }
@@ -60,12 +60,12 @@ TEST(DibRows, FastKernelsAgreeWithTheGeneralPath) {
 
 TEST(DibRows, TheRulesOnHandWorkedValues) {
   auto one = [](Src s, Dst d, std::vector<uint8_t> row, uint32_t n = 1) {
-    RowSpec spec;
-    spec.src = s;
-    spec.dst = d;
-    for (uint32_t i = 0; i < 256; ++i) spec.table[i] = 0x100 + i;
+    RowFormat format;
+    format.src = s;
+    format.dst = d;
+    for (uint32_t i = 0; i < 256; ++i) format.table[i] = 0x100 + i;
     std::vector<uint8_t> out(4 * n);
-    const RowConverter convert(spec);
+    const RowConverter convert(format);
     convert(row.data(), 0, n, out.data());
     std::vector<uint32_t> v;
     for (uint32_t i = 0; i < n; ++i) {
@@ -94,15 +94,15 @@ TEST(DibRows, TheRulesOnHandWorkedValues) {
 }
 
 TEST(DibRows, TwentyFourBitPixelsCarryTheNextPixelsFirstByteOutsideTheLastGroup) {
-  RowSpec spec;
-  spec.src = Src::B24;
-  spec.dst = Dst::X888;
-  spec.b24_next_byte = true;
+  RowFormat format;
+  format.src = Src::B24;
+  format.dst = Dst::X888;
+  format.b24_next_byte = true;
   std::vector<uint8_t> row(18);
   for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(0x10 + i);
   for (auto path : {RowConverter::Path::Fast, RowConverter::Path::General}) {
     std::vector<uint32_t> out(6);
-    RowConverter(spec, path)(row.data(), 0, 6, reinterpret_cast<uint8_t*>(out.data()));
+    RowConverter(format, path)(row.data(), 0, 6, reinterpret_cast<uint8_t*>(out.data()));
     // Six pixels: groups of four and two; the last group's pixels have a 0 top byte.
     EXPECT_EQ(out, (std::vector<uint32_t>{0x13121110, 0x16151413, 0x19181716, 0x1C1B1A19, 0x001E1D1C,
                                           0x0021201F}));
@@ -111,14 +111,14 @@ TEST(DibRows, TwentyFourBitPixelsCarryTheNextPixelsFirstByteOutsideTheLastGroup)
 
 TEST(DibRows, TrueColourIntoIndicesMatchesEachColour) {
   int calls = 0;
-  RowSpec spec;
-  spec.src = Src::B24;
-  spec.dst = Dst::I8;
-  spec.match = &HashMatch;
-  spec.match_ctx = &calls;
+  RowFormat format;
+  format.src = Src::B24;
+  format.dst = Dst::I8;
+  format.match = &HashMatch;
+  format.match_ctx = &calls;
   const std::vector<uint8_t> row = {1, 2, 3, 1, 2, 3, 4, 5, 6};
   std::vector<uint8_t> out(3);
-  const RowConverter convert(spec);
+  const RowConverter convert(format);
   convert(row.data(), 0, 3, out.data());
   int unused = 0;
   EXPECT_EQ(out[0], HashMatch(&unused, 0x030201));

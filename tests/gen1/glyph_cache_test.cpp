@@ -28,7 +28,7 @@ std::vector<uint32_t> PackedBits(const sim::HostGlyph& g) {
 
 // The stride the cached form gives the largest glyph: its bits in dwords plus 8 bytes, rounded up
 // to a power of two from 8.
-uint32_t ExpectedStride(const sim::GlyphSetSpec& s) {
+uint32_t ExpectedStride(const sim::GlyphSetContents& s) {
   uint32_t bits = 0;
   for (const sim::HostGlyph& g : s.glyphs) bits = std::max(bits, uint32_t(g.width * g.height));
   const uint32_t entry = (bits + 31) / 32 * 4 + 8;
@@ -57,7 +57,7 @@ struct Cache : ::testing::Test {
 
   // What the host draws from a cache record (its video-memory copy when there is one): the
   // glyphs of `chars` at their cached offsets, advancing by the set's advances.
-  RefImage draw_from_cache(uint32_t rec, const sim::GlyphSetSpec& spec, const RefText& t, RefImage img) {
+  RefImage draw_from_cache(uint32_t rec, const sim::GlyphSetContents& contents, const RefText& t, RefImage img) {
     const Record r = record(rec);
     const uint32_t copy = r.vram ? r.vram : r.host;
     int x = t.x;
@@ -71,7 +71,7 @@ struct Cache : ::testing::Test {
         const int px = x + xo + i % w, py = t.y - yo + i / w;
         if (px >= t.clip_left && px < t.clip_right && py >= t.clip_top && py < t.clip_bottom) img.at(px, py) = t.pixel;
       }
-      x += spec.glyphs[c].advance;
+      x += contents.glyphs[c].advance;
     }
     return img;
   }
@@ -81,12 +81,12 @@ TEST_F(Cache, RealizeFillsARecordWithBothCopiesInTheCachedForm) {
   ASSERT_EQ(heap_init(400), 0xFFFFFFFFu);
   std::mt19937 rng(7);
   for (bool wide : {false, true}) {
-    const sim::GlyphSetSpec spec = MakeRandomGlyphSet(rng, 30, 20, 16, wide, 16);
-    const uint32_t rec = realize(b.glyph_set(spec));
+    const sim::GlyphSetContents contents = MakeRandomGlyphSet(rng, 30, 20, 16, wide, 16);
+    const uint32_t rec = realize(b.glyph_set(contents));
     ASSERT_EQ(rec, slots() + (wide ? 24u : 0u));
     const Record r = record(rec);
-    const uint32_t stride = ExpectedStride(spec);
-    EXPECT_EQ(r.key, spec.key);
+    const uint32_t stride = ExpectedStride(contents);
+    EXPECT_EQ(r.key, contents.key);
     EXPECT_EQ(r.count, 30u);
     EXPECT_EQ(r.stride, stride);
     EXPECT_EQ(r.stride_code, uint32_t(std::countr_zero(stride)) << 28);
@@ -95,7 +95,7 @@ TEST_F(Cache, RealizeFillsARecordWithBothCopiesInTheCachedForm) {
     EXPECT_EQ(r.vram, b.rig().host.vram_base() + r.offset);
     EXPECT_GE(r.vram, b.hw(hwinfo::kHeapStart));
     for (uint32_t i = 0; i < 30; ++i) {
-      const sim::HostGlyph& g = spec.glyphs[i];
+      const sim::HostGlyph& g = contents.glyphs[i];
       const uint32_t at = r.host + i * stride;
       EXPECT_EQ(b.mem().read32(at), uint32_t(uint16_t(g.y_offset)) << 16 | uint16_t(g.x_offset)) << i;
       EXPECT_EQ(b.mem().read32(at + 4), uint32_t(g.height) << 16 | uint32_t(g.width)) << i;
@@ -113,7 +113,7 @@ TEST_F(Cache, RealizeFillsARecordWithBothCopiesInTheCachedForm) {
 TEST_F(Cache, StrideLimitsAndRefusals) {
   ASSERT_EQ(heap_init(400), 0xFFFFFFFFu);
   auto one = [](int w, int h, bool wide = true) {
-    sim::GlyphSetSpec s;
+    sim::GlyphSetContents s;
     s.flags = wide ? 0x0082 : 0x0002;
     s.height = 8;
     sim::HostGlyph g;
@@ -125,7 +125,7 @@ TEST_F(Cache, StrideLimitsAndRefusals) {
   };
   struct Case {
     const char* what;
-    sim::GlyphSetSpec spec;
+    sim::GlyphSetContents contents;
     uint32_t stride;  // 0: refused
   } cases[] = {
       {"1 bit", one(1, 1), 16},
@@ -140,7 +140,7 @@ TEST_F(Cache, StrideLimitsAndRefusals) {
   uint32_t taken = 0;
   for (const Case& c : cases) {
     const size_t pages = b.rig().host.heap().live_pages();
-    const uint32_t rec = realize(b.glyph_set(c.spec));
+    const uint32_t rec = realize(b.glyph_set(c.contents));
     if (!c.stride) {
       EXPECT_EQ(rec, 0u) << c.what;
       EXPECT_EQ(b.mem().read32(slots() + 24 * taken), 0u) << c.what << ": the record stays free";
@@ -152,7 +152,7 @@ TEST_F(Cache, StrideLimitsAndRefusals) {
     ++taken;
   }
   // A record outside its segment.
-  sim::GlyphSetSpec bad = one(4, 4);
+  sim::GlyphSetContents bad = one(4, 4);
   const sim::FarPtr16 p = b.glyph_set(bad);
   b.mem().write32(b.m().desc.linear(p, 0x1A, sim::Access::Write) + 0x16, 0x7FFFFFF0);
   EXPECT_EQ(realize(p), 0u);
@@ -162,12 +162,12 @@ TEST_F(Cache, StrideLimitsAndRefusals) {
 }
 
 TEST_F(Cache, ARefusedHostCopyLeavesTheRecordFreeAndNoVideoCopyIsNoFailure) {
-  const sim::GlyphSetSpec spec = sim::glyph_set_from_font(FontFile(kFixedFont));
+  const sim::GlyphSetContents contents = sim::glyph_set_from_font(FontFile(kFixedFont));
   b.rig().host.heap().refuse_pages = 1;
-  EXPECT_EQ(realize(b.glyph_set(spec)), 0u);
+  EXPECT_EQ(realize(b.glyph_set(contents)), 0u);
   EXPECT_EQ(b.mem().read32(slots()), 0u);
   // The offscreen heap is not built: a record with its host copy only.
-  const uint32_t rec = realize(b.glyph_set(spec));
+  const uint32_t rec = realize(b.glyph_set(contents));
   ASSERT_EQ(rec, slots());
   EXPECT_NE(record(rec).host, 0u);
   EXPECT_EQ(record(rec).vram, 0u);
@@ -176,8 +176,8 @@ TEST_F(Cache, ARefusedHostCopyLeavesTheRecordFreeAndNoVideoCopyIsNoFailure) {
 
 TEST_F(Cache, TextIsTheSameFromTheSetTheVideoCopyAndTheHostCopy) {
   ASSERT_EQ(heap_init(400), 0xFFFFFFFFu);
-  const sim::GlyphSetSpec spec = sim::glyph_set_from_font(FontFile(kFixedFont));
-  const sim::FarPtr16 set = b.glyph_set(spec);
+  const sim::GlyphSetContents contents = sim::glyph_set_from_font(FontFile(kFixedFont));
+  const sim::FarPtr16 set = b.glyph_set(contents);
   const uint32_t rec = realize(set);
   ASSERT_NE(rec, 0u);
   const Surface screen = b.screen();
@@ -200,12 +200,12 @@ TEST_F(Cache, TextIsTheSameFromTheSetTheVideoCopyAndTheHostCopy) {
   rt.pixel = b.stored(t.colour);
   RefImage blank(screen.w, screen.h, 16);
   RefImage want = blank;
-  RenderGlyphSetText(want, spec, rt);
+  RenderGlyphSetText(want, contents, rt);
 
   auto check = [&](const std::string& when, bool vram_copy) {
     SCOPED_TRACE(when);
     EXPECT_EQ(record(rec).vram != 0, vram_copy);
-    EXPECT_EQ(draw_from_cache(rec, spec, rt, blank), want);
+    EXPECT_EQ(draw_from_cache(rec, contents, rt, blank), want);
     b.load(screen, blank);
     ASSERT_EQ(b.text_out(t), 1u);
     EXPECT_EQ(b.image(screen), want);
@@ -248,10 +248,10 @@ TEST(CacheRestore, ARestoreThatFindsNoBlockClearsTheRecordsCopy) {
   sim::Rig rig;
   gen1::Core<16>& core = rig.load<gen1::Core<16>>();
   rig.host.setup();
-  sim::GlyphSetSpec spec;
-  spec.height = 4;
-  spec.glyphs.resize(3);
-  const sim::HostGlyphSet set = sim::make_glyph_set(rig.host, spec);
+  sim::GlyphSetContents contents;
+  contents.height = 4;
+  contents.glyphs.resize(3);
+  const sim::HostGlyphSet set = sim::make_glyph_set(rig.host, contents);
   const uint32_t rec = rig.host.call_dword(13, set.ptr.dword());
   ASSERT_EQ(rec, rig.host.notifier_area() + notifier::kGlyphSlots);
   // A copy the record still names, in a heap that is gone.

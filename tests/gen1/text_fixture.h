@@ -68,8 +68,8 @@ class TextBoard : public BlitBoard {
     handles_.push_back(f.handle);
     return f.info;
   }
-  sim::FarPtr16 glyph_set(const sim::GlyphSetSpec& spec) {
-    const sim::HostGlyphSet s = sim::make_glyph_set(host(), spec);
+  sim::FarPtr16 glyph_set(const sim::GlyphSetContents& contents) {
+    const sim::HostGlyphSet s = sim::make_glyph_set(host(), contents);
     handles_.push_back(s.handle);
     return s.ptr;
   }

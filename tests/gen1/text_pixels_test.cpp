@@ -122,20 +122,20 @@ TEST_P(Depths, GlyphSetTextMatchesTheReference) {
     b.rig().fifo.set_policy(iter % 2 ? sim::ChannelFifo::Policy::Random : sim::ChannelFifo::Policy::Stingy,
                             uint32_t(iter));
     b.rig().fifo.set_drawing(iter % 3 ? sim::ChannelFifo::Drawing::Random : sim::ChannelFifo::Drawing::Lazy);
-    sim::GlyphSetSpec spec;
+    sim::GlyphSetContents contents;
     if (iter % 5 == 0) {
-      spec = sim::glyph_set_from_font(FontFile(iter % 10 ? kFixedFont : kProportionalFont));
-      spec.flags = iter % 3 ? 0x0002 : 0x0082;
+      contents = sim::glyph_set_from_font(FontFile(iter % 10 ? kFixedFont : kProportionalFont));
+      contents.flags = iter % 3 ? 0x0002 : 0x0082;
     } else {
       // Wide records with more than 16 words and narrow ones with more than 928 bits.
       const bool wide = rng() % 2;
-      spec = MakeRandomGlyphSet(rng, 1 + int(rng() % 40), 1 + int(rng() % 40), 1 + int(rng() % 32), wide,
+      contents = MakeRandomGlyphSet(rng, 1 + int(rng() % 40), 1 + int(rng() % 40), 1 + int(rng() % 32), wide,
                                 uint16_t(rng() % 30));
     }
     Scene s = RandomScene(b, rng, 20);
-    s.text.font = b.glyph_set(spec);
+    s.text.font = b.glyph_set(contents);
     s.text.options = 0x0200;
-    const uint32_t limit = uint32_t(spec.glyphs.size()) + 3;  // a few indices outside the set
+    const uint32_t limit = uint32_t(contents.glyphs.size()) + 3;  // a few indices outside the set
     if (rng() % 3 == 0) {
       s.text.options |= 0x0010;
       s.text.wide_chars = true;
@@ -144,7 +144,7 @@ TEST_P(Depths, GlyphSetTextMatchesTheReference) {
     s.ref.y = s.text.y = s.text.y + 10;
     const std::vector<uint8_t> before = b.vram();
     RefImage want = b.image(s.dest);
-    RenderGlyphSetText(want, spec, s.ref);
+    RenderGlyphSetText(want, contents, s.ref);
     ASSERT_EQ(b.text_out(s.text), 1u) << "iteration " << iter;
     ExpectDrawn(b, s, want, before, "iteration " + std::to_string(iter));
     b.release();
@@ -160,9 +160,9 @@ TEST(TextBlended, BackgroundModesThreeToFiveBlendTheTextColour) {
     for (uint16_t mode : {3, 4, 5}) {
       TextBoard b(bits);
       std::mt19937 rng(uint32_t(bits + mode));
-      const sim::GlyphSetSpec spec = sim::glyph_set_from_font(FontFile(kFixedFont));
+      const sim::GlyphSetContents contents = sim::glyph_set_from_font(FontFile(kFixedFont));
       Scene s = RandomScene(b, rng, 15);
-      s.text.font = b.glyph_set(spec);
+      s.text.font = b.glyph_set(contents);
       s.text.options = 0x0200 | 0x1000;
       s.text.bk_mode = mode;
       s.text.y = 20;
@@ -178,7 +178,7 @@ TEST(TextBlended, BackgroundModesThreeToFiveBlendTheTextColour) {
       s.ref.chars = s.text.chars;
       s.ref.pixel = 1;  // marks the glyph pixels
       RefImage mask(s.dest.w, s.dest.h, bits);
-      RenderGlyphSetText(mask, spec, s.ref);
+      RenderGlyphSetText(mask, contents, s.ref);
       RefImage want = b.image(s.dest);
       const uint32_t c = s.text.colour & (bits == 16 ? 0x7FFF : 0xFFFFFF);
       const uint32_t rgb = bits == 16 ? (c & 0x1F) << 3 | (c & 0x3E0) << 6 | (c & 0x7C00) << 9 : c;

@@ -56,7 +56,7 @@ void RenderFontText(RefImage& img, const RefFont& font, const RefText& t) {
   }
 }
 
-void RenderGlyphSetText(RefImage& img, const sim::GlyphSetSpec& set, const RefText& t) {
+void RenderGlyphSetText(RefImage& img, const sim::GlyphSetContents& set, const RefText& t) {
   if (t.y - set.height > t.clip_bottom || t.y + set.height < t.clip_top) return;
   int16_t x = int16_t(t.x);
   for (size_t i = 0; i < t.chars.size(); ++i) {
@@ -121,9 +121,9 @@ std::vector<uint8_t> MakeRandomFont(std::mt19937& rng, bool fixed, int min_w, in
   return f;
 }
 
-sim::GlyphSetSpec MakeRandomGlyphSet(std::mt19937& rng, int count, int max_w, int max_h, bool wide,
+sim::GlyphSetContents MakeRandomGlyphSet(std::mt19937& rng, int count, int max_w, int max_h, bool wide,
                                      uint16_t height) {
-  sim::GlyphSetSpec s;
+  sim::GlyphSetContents s;
   s.flags = uint16_t(0x0002 | (wide ? 0x0080 : 0));
   s.key = 1 + rng() % 1000;
   s.height = height;

@@ -47,7 +47,7 @@ struct RefText {
 // Text in a FONTINFO font: fixed pitch when dfPixWidth is non-zero and equals dfMaxWidth.
 void RenderFontText(RefImage& img, const RefFont& font, const RefText& t);
 // Text in a host glyph set (option 0x0200; characters are glyph indices).
-void RenderGlyphSetText(RefImage& img, const sim::GlyphSetSpec& set, const RefText& t);
+void RenderGlyphSetText(RefImage& img, const sim::GlyphSetContents& set, const RefText& t);
 // Blends pixel `colour` (8-8-8) at `alpha` over destination pixel d of a 16- or 32-bit surface.
 uint32_t RefBlend(int bits, uint32_t d, uint32_t colour, uint32_t alpha);
 
@@ -58,7 +58,7 @@ std::vector<uint8_t> MakeRandomFont(std::mt19937& rng, bool fixed, int min_w, in
                                     int first, int last, int default_char, uint16_t type = 0);
 // A random glyph set: `count` glyphs of widths and heights up to the maxima, offsets around the
 // baseline, advances, narrow or wide records.
-sim::GlyphSetSpec MakeRandomGlyphSet(std::mt19937& rng, int count, int max_w, int max_h, bool wide,
+sim::GlyphSetContents MakeRandomGlyphSet(std::mt19937& rng, int count, int max_w, int max_h, bool wide,
                                      uint16_t height);
 
 }  // namespace kz::gen1::test

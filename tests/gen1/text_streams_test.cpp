@@ -162,8 +162,8 @@ TEST_F(Streams, GlyphIndicesOutsideTheFontAreSkippedAndThePenAdvances) {
 }
 
 // A host glyph set of glyphs of these sizes, all bits set, each standing on the baseline.
-sim::GlyphSetSpec SizedGlyphSet(std::vector<std::pair<int, int>> sizes, bool wide = false) {
-  sim::GlyphSetSpec s;
+sim::GlyphSetContents SizedGlyphSet(std::vector<std::pair<int, int>> sizes, bool wide = false) {
+  sim::GlyphSetContents s;
   s.flags = uint16_t(0x0002 | (wide ? 0x0080 : 0));
   s.height = 10;
   for (auto [w, h] : sizes) {
@@ -181,9 +181,9 @@ sim::GlyphSetSpec SizedGlyphSet(std::vector<std::pair<int, int>> sizes, bool wid
 using GlyphSets = Streams;
 
 TEST_F(GlyphSets, EqualSizesWriteTheSizeOnceAndAGlyphAboveTheClipStillAdvances) {
-  sim::GlyphSetSpec spec = SizedGlyphSet({{3, 4}, {3, 4}, {5, 2}});
-  spec.glyphs[2].y_offset = 30;  // wholly above the clip top of 2
-  Text t = Base(b.glyph_set(spec), {0, 1, 2, 1});
+  sim::GlyphSetContents contents = SizedGlyphSet({{3, 4}, {3, 4}, {5, 2}});
+  contents.glyphs[2].y_offset = 30;  // wholly above the clip top of 2
+  Text t = Base(b.glyph_set(contents), {0, 1, 2, 1});
   t.options = 0x0200;
   t.y = 20;
   t.clip_top = 2;
@@ -278,7 +278,7 @@ TEST_F(Streams, TheTextColourGoesThroughTheTranslateTableOnlyOnTheScreen) {
 
 TEST_F(Streams, RefusalsAndNothingToDraw) {
   const sim::FarPtr16 font = b.font(FontFile(kFixedFont));
-  sim::GlyphSetSpec unusable = SizedGlyphSet({{2, 2}});
+  sim::GlyphSetContents unusable = SizedGlyphSet({{2, 2}});
   unusable.flags = 0;
   const sim::MemoryBitmap mb = sim::make_memory_bitmap(b.rig().host, 16, 16, 16, sim::MemoryLayout::Bitmap);
   struct Case {

@@ -25,7 +25,7 @@ struct Bounds {
   int left, top, width, height;
 };
 
-struct FormSpec {
+struct FormDef {
   std::string_view name = "Form1";
   std::string_view caption = "QRAX v1.2";
   int client_width = 221;
@@ -37,7 +37,7 @@ struct FormSpec {
   uint32_t font_colour = 0x000000;  // black
 };
 
-struct ControlSpec {
+struct ControlDef {
   std::string_view name;
   std::string_view parent;
   ControlKind kind;
@@ -60,9 +60,9 @@ struct ControlSpec {
   ClickHandler on_click = ClickHandler::None;
 };
 
-inline constexpr FormSpec kForm1{};
+inline constexpr FormDef kForm1{};
 
-inline constexpr std::array<ControlSpec, 6> kForm1Controls{{
+inline constexpr std::array<ControlDef, 6> kForm1Controls{{
     {.name = "Panel1", .parent = "Form1", .kind = ControlKind::Panel, .bounds = {0, 0, 221, 103},
      .align = Align::Client, .bevel_width = 2, .border_width = 4},
     {.name = "Panel2", .parent = "Panel1", .kind = ControlKind::Panel, .bounds = {6, 6, 209, 49},
@@ -80,8 +80,8 @@ inline constexpr std::array<ControlSpec, 6> kForm1Controls{{
      .on_click = ClickHandler::BitBtn2Click},
 }};
 
-constexpr const ControlSpec* FindControl(std::string_view name) {
-  for (const ControlSpec& c : kForm1Controls)
+constexpr const ControlDef* FindControl(std::string_view name) {
+  for (const ControlDef& c : kForm1Controls)
     if (c.name == name) return &c;
   return nullptr;
 }

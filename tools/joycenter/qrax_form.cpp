@@ -12,12 +12,12 @@ namespace kz::joycenter {
 using namespace kz::tools;
 
 void TForm1::Click(std::string_view control) {
-  if (const ControlSpec* c = FindControl(control)) run(c->on_click);
+  if (const ControlDef* c = FindControl(control)) run(c->on_click);
 }
 
 void TForm1::KeyDown(FormKey key) {
   if (key != FormKey::Escape) return;
-  for (const ControlSpec& c : kForm1Controls)
+  for (const ControlDef& c : kForm1Controls)
     if (c.kind == ControlKind::BitButton && c.cancel) run(c.on_click);
 }
 

@@ -48,7 +48,7 @@ uint32_t Rgb16(Src s, uint32_t p) {
 uint32_t To555(uint32_t rgb) { return (rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31); }
 uint32_t To565(uint32_t rgb) { return (rgb >> 19 & 31) << 11 | (rgb >> 10 & 63) << 5 | (rgb >> 3 & 31); }
 
-uint32_t Convert(const RowSpec& sp, uint32_t v) {
+uint32_t Convert(const RowFormat& sp, uint32_t v) {
   const Src s = sp.src;
   if (s == Src::I1 || s == Src::I4 || s == Src::I8) return sp.table[v & 0xFF];
   const bool is16 = s == Src::P555 || s == Src::P565;
@@ -84,7 +84,7 @@ void Store(Dst d, uint8_t* out, uint32_t i, uint32_t v) {
 uint32_t NextByteFrom(uint32_t n) { return n < 4 ? 0 : n - (n % 4 == 0 ? 4 : n % 4); }
 
 void GeneralKernel(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
-  const RowSpec& sp = c.spec();
+  const RowFormat& sp = c.format();
   const bool next = sp.src == Src::B24 && sp.dst == Dst::X888 && sp.b24_next_byte;
   const uint32_t plain_from = NextByteFrom(n);
   for (uint32_t i = 0; i < n; ++i) {
@@ -103,14 +103,14 @@ void StoreT(uint8_t* out, size_t i, T v) {
 
 template <class T>
 void Indexed8(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
-  const uint32_t* t = c.spec().table.data();
+  const uint32_t* t = c.format().table.data();
   const uint8_t* s = row + x0;
   for (size_t i = 0; i < n; ++i) StoreT<T>(out, i, T(t[s[i]]));
 }
 
 template <class T>
 void Indexed4(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
-  const uint32_t* t = c.spec().table.data();
+  const uint32_t* t = c.format().table.data();
   const uint64_t* pairs = c.pairs().data();
   size_t i = 0;
   if (x0 & 1 && n) StoreT<T>(out, i++, T(t[row[x0 >> 1] & 0x0F]));
@@ -123,7 +123,7 @@ void Indexed4(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n
 }
 
 void Copy(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
-  const uint32_t b = SrcBits(c.spec().src) / 8;
+  const uint32_t b = SrcBits(c.format().src) / 8;
   std::memcpy(out, row + b * x0, size_t(b) * n);
 }
 
@@ -161,7 +161,7 @@ void From16To888(const RowConverter&, const uint8_t* row, uint32_t x0, uint32_t 
 
 template <bool k565>
 void From16ToIndexTable(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
-  const uint8_t* t = c.spec().index_table;
+  const uint8_t* t = c.format().index_table;
   const uint8_t* s = row + 2 * x0;
   const uint32_t mask = k565 ? 0xFFFF : 0x7FFF;
   for (size_t i = 0; i < n; ++i) out[i] = t[(uint32_t(s[2 * i]) | uint32_t(s[2 * i + 1]) << 8) & mask];
@@ -205,7 +205,7 @@ void TrueTo16(const RowConverter&, const uint8_t* row, uint32_t x0, uint32_t n, 
 
 void B24To888(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
   const uint8_t* s = row + 3 * x0;
-  const size_t plain_from = c.spec().b24_next_byte ? NextByteFrom(n) : 0;
+  const size_t plain_from = c.format().b24_next_byte ? NextByteFrom(n) : 0;
   size_t i = 0;
   for (; i < plain_from; ++i, s += 3) {
     uint32_t v;
@@ -220,7 +220,7 @@ void B24To888(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n
 // colour, so repeating it would give the same index).
 template <uint32_t B>
 void TrueToIndex(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_t n, uint8_t* out) {
-  const RowSpec& sp = c.spec();
+  const RowFormat& sp = c.format();
   const uint8_t* s = row + B * x0;
   uint32_t last = 0;
   uint8_t index = 0;
@@ -232,7 +232,7 @@ void TrueToIndex(const RowConverter& c, const uint8_t* row, uint32_t x0, uint32_
   }
 }
 
-RowConverter::Kernel ChooseFast(const RowSpec& sp) {
+RowConverter::Kernel ChooseFast(const RowFormat& sp) {
   const Src s = sp.src;
   const Dst d = sp.dst;
   const uint32_t bytes = DstBytes(d);
@@ -258,14 +258,14 @@ RowConverter::Kernel ChooseFast(const RowSpec& sp) {
 
 }  // namespace
 
-RowConverter::RowConverter(const RowSpec& spec, Path path) : spec_(spec) {
-  if (spec_.src == Src::I4) {
-    const uint32_t bits = 8 * DstBytes(spec_.dst);
+RowConverter::RowConverter(const RowFormat& format, Path path) : format_(format) {
+  if (format_.src == Src::I4) {
+    const uint32_t bits = 8 * DstBytes(format_.dst);
     const uint64_t mask = bits == 32 ? 0xFFFFFFFFull : (1ull << bits) - 1;
     for (uint32_t b = 0; b < 256; ++b)
-      pairs_[b] = (spec_.table[b >> 4] & mask) | (spec_.table[b & 15] & mask) << bits;
+      pairs_[b] = (format_.table[b >> 4] & mask) | (format_.table[b & 15] & mask) << bits;
   }
-  Kernel k = path == Path::Fast ? ChooseFast(spec_) : nullptr;
+  Kernel k = path == Path::Fast ? ChooseFast(format_) : nullptr;
   general_ = k == nullptr;
   kernel_ = k ? k : &GeneralKernel;
 }

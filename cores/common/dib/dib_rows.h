@@ -49,7 +49,7 @@ constexpr uint32_t SrcBits(Src s) {
 // The source format of a DIB of `bit_count` bits per pixel (`rgb565`: 5-6-5 bit fields).
 Src SrcOf(uint32_t bit_count, bool rgb565);
 
-struct RowSpec {
+struct RowFormat {
   Src src = Src::I8;
   Dst dst = Dst::P555;
   std::array<uint32_t, 256> table{};       // indexed sources: destination pixel per index
@@ -66,7 +66,7 @@ constexpr uint32_t Widen6(uint32_t g) { return g << 2 | (g & 3); }
 class RowConverter {
  public:
   enum class Path : uint8_t { Fast, General };
-  explicit RowConverter(const RowSpec& spec, Path path = Path::Fast);
+  explicit RowConverter(const RowFormat& format, Path path = Path::Fast);
 
   // Pixels x0 .. x0 + n - 1 of a DIB row into n destination pixels at `out`. The row holds at
   // least the bytes of those pixels (with b24_next_byte, of one pixel more when the last group
@@ -75,14 +75,14 @@ class RowConverter {
     kernel_(*this, row, x0, n, out);
   }
   bool general() const { return general_; }
-  const RowSpec& spec() const { return spec_; }
+  const RowFormat& format() const { return format_; }
   // 4-bit sources: each byte's two pixels, the first in the low bits.
   const std::array<uint64_t, 256>& pairs() const { return pairs_; }
 
   using Kernel = void (*)(const RowConverter&, const uint8_t*, uint32_t, uint32_t, uint8_t*);
 
  private:
-  RowSpec spec_;
+  RowFormat format_;
   std::array<uint64_t, 256> pairs_{};  // 4-bit sources: byte to its two pixels, the first lowest
   Kernel kernel_ = nullptr;
   bool general_ = true;

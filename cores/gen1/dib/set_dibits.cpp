@@ -132,25 +132,25 @@ uint32_t HwSetDIBitsToDevice(BlitEnv& env, const ColourMatch& match) {
   const bool direct = bpp == 8 && !short8;
 
   // The colours and the converter.
-  dib::RowSpec spec;
-  spec.src = dib::SrcOf(bpp, h.rgb565);
-  spec.dst = bpp == 4 ? B::kNibblePixels : B::kPixels;
-  spec.match = match.fn;
-  spec.match_ctx = match.ctx;
-  spec.b24_next_byte = Bits == 32 && bpp == 24;
+  dib::RowFormat format;
+  format.src = dib::SrcOf(bpp, h.rgb565);
+  format.dst = bpp == 4 ? B::kNibblePixels : B::kPixels;
+  format.match = match.fn;
+  format.match_ctx = match.ctx;
+  format.b24_next_byte = Bits == 32 && bpp == 24;
   uint32_t mono[2] = {};
   if (bpp <= 8) {
     const uint32_t count = bpp == 1 ? 2 : bpp == 4 ? 16 : 256;
     const std::array<uint32_t, 256> e = dib::ReadColourTable(m, h, count, B::kTableEntryBytes);
     for (uint32_t i = 0; i < count; ++i) {
       if (bpp == 1) mono[i] = B::Mono(e[i]);
-      else spec.table[i] = bpp == 4 ? B::Nibble(e[i]) : B::Byte(e[i]);
+      else format.table[i] = bpp == 4 ? B::Nibble(e[i]) : B::Byte(e[i]);
     }
   }
-  if constexpr (Bits == 8) spec.index_table = colour_info;
-  const dib::RowConverter convert(spec, env.fast() ? dib::RowConverter::Path::Fast
+  if constexpr (Bits == 8) format.index_table = colour_info;
+  const dib::RowConverter convert(format, env.fast() ? dib::RowConverter::Path::Fast
                                                    : dib::RowConverter::Path::General);
-  const uint32_t px_bytes = dib::DstBytes(spec.dst);
+  const uint32_t px_bytes = dib::DstBytes(format.dst);
 
   // Where the lines are read, and for the direct path written.
   uint32_t line_bytes = 0;

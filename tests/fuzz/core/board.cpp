@@ -98,10 +98,10 @@ Header DecodeHeader(Fields& f) {
   h.seed = f.u8("seed");
   h.setup = f.pick("setup", 8) != 0;  // mostly set up before the first call
   const uint32_t n = f.range("pool.count", 0, 7);
-  h.pool.push_back({SurfaceSpec::Screen, h.width, h.height, 0, 0});
+  h.pool.push_back({SurfaceShape::Screen, h.width, h.height, 0, 0});
   for (uint32_t i = 0; i < n; ++i) {
-    SurfaceSpec s;
-    s.kind = SurfaceSpec::Kind(1 + f.pick("pool.kind", SurfaceSpec::kKinds - 1));
+    SurfaceShape s;
+    s.kind = SurfaceShape::Kind(1 + f.pick("pool.kind", SurfaceShape::kKinds - 1));
     // Now and then one as wide as the 16-bit extents go.
     const bool wide = f.pick("pool.wide", 8) == 7;
     s.w = wide ? f.range("pool.w.wide", 81, 32767) : f.range("pool.w", 1, 80);
@@ -156,29 +156,29 @@ void Board::make_pool(const Header& h) {
   // The screen's pixels.
   for (uint32_t i = 0; i < host.pitch() * h.height; i += 4) mem.write32(host.vram_base() + i, Lcg(seed));
   const int build = kind_.bits;
-  for (const SurfaceSpec& s : h.pool) {
+  for (const SurfaceShape& s : h.pool) {
     PoolSurface p;
-    p.spec = s;
+    p.shape = s;
     static constexpr int kDepths[] = {1, 0, 8, 16, 24, 32};
     const int bpp = kDepths[s.bpp % 6] ? kDepths[s.bpp % 6] : build;
-    p.spec.bpp = bpp;
+    p.shape.bpp = bpp;
     switch (s.kind) {
-      case SurfaceSpec::Screen:
+      case SurfaceShape::Screen:
         p.header = host.screen_header();
         p.header_linear = host.screen_header_linear();
         p.header_size = de::kSize;
         p.in_vram = true;
-        p.spec.bpp = build;
+        p.shape.bpp = build;
         break;
-      case SurfaceSpec::Bitmap:
-      case SurfaceSpec::Huge:
-      case SurfaceSpec::DibTop:
-      case SurfaceSpec::DibBottom: {
-        const sim::MemoryLayout layout = s.kind == SurfaceSpec::DibTop      ? sim::MemoryLayout::DibTopDown
-                                         : s.kind == SurfaceSpec::DibBottom ? sim::MemoryLayout::DibBottomUp
+      case SurfaceShape::Bitmap:
+      case SurfaceShape::Huge:
+      case SurfaceShape::DibTop:
+      case SurfaceShape::DibBottom: {
+        const sim::MemoryLayout layout = s.kind == SurfaceShape::DibTop      ? sim::MemoryLayout::DibTopDown
+                                         : s.kind == SurfaceShape::DibBottom ? sim::MemoryLayout::DibBottomUp
                                                                             : sim::MemoryLayout::Bitmap;
         uint32_t segment = 0;
-        if (s.kind == SurfaceSpec::Huge) {
+        if (s.kind == SurfaceShape::Huge) {
           const uint32_t row = ((uint32_t(s.w) * uint32_t(bpp) + 7) / 8 + 1) & ~1u;
           const uint32_t most = std::max<uint32_t>(1, std::min<uint32_t>(uint32_t(s.h), 0x10000 / row));
           const uint32_t least = std::min<uint32_t>(most, (uint32_t(s.h) + 7) / 8);  // at most 8 segments
@@ -195,7 +195,7 @@ void Board::make_pool(const Header& h) {
         }
         break;
       }
-      case SurfaceSpec::HostDevice: {
+      case SurfaceShape::HostDevice: {
         const uint32_t row = uint32_t(s.w) * uint32_t(build / 8);
         int32_t pitch = 0;
         if (s.extra & 0x3F) pitch = int32_t(((row + 1) & ~1u) + 2 * (s.extra & 0x3F));
@@ -209,7 +209,7 @@ void Board::make_pool(const Header& h) {
         p.bits.push_back({b.bits_block, b.bits_size});
         break;
       }
-      case SurfaceSpec::VramDevice: {
+      case SurfaceShape::VramDevice: {
         // A device bitmap in video memory below the screen, its header as the offscreen heap
         // leaves it (tagged, its offset in deDriverReserved).
         const uint32_t width_bytes = (uint32_t(s.w) * uint32_t(build) / 8 + 7) & ~7u;
@@ -241,7 +241,7 @@ void Board::make_pool(const Header& h) {
     }
     if (trace_)
       std::fprintf(stderr, "  surface %zu: kind %d, %dx%d, %d bits, header %04X:%04X at 0x%08X\n", pool_.size(),
-                   int(s.kind), s.w, s.h, p.spec.bpp, p.header.sel, p.header.off, p.header_linear);
+                   int(s.kind), s.w, s.h, p.shape.bpp, p.header.sel, p.header.off, p.header_linear);
     if (p.header_linear) placed_.push_back({p.header_linear, p.header_size});
     for (const auto& r : p.bits) placed_.push_back(r);
     pool_.push_back(p);

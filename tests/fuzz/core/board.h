@@ -38,7 +38,7 @@ struct CoreKind {
 };
 extern const std::vector<CoreKind> kCoreKinds;
 
-struct SurfaceSpec {
+struct SurfaceShape {
   enum Kind : uint8_t { Screen, Bitmap, Huge, DibTop, DibBottom, HostDevice, VramDevice, kKinds };
   Kind kind = Screen;
   int w = 0, h = 0, bpp = 0;
@@ -52,12 +52,12 @@ struct Header {
   uint8_t policy = 0, drawing = 0;
   uint32_t seed = 1;
   bool setup = true;
-  std::vector<SurfaceSpec> pool;  // the screen is always surface 0
+  std::vector<SurfaceShape> pool;  // the screen is always surface 0
 };
 Header DecodeHeader(Fields& f);
 
 struct PoolSurface {
-  SurfaceSpec spec;
+  SurfaceShape shape;
   sim::FarPtr16 header;
   uint32_t header_linear = 0, header_size = 0;
   // Where its bits lie (host memory; video memory is compared whole).

@@ -394,10 +394,10 @@ Arg RectArg(Fields& f, CallPlan& p, const char* name) {
 }
 
 Arg GlyphSetArg(Fields& f, CallPlan& p) {
-  sim::GlyphSetSpec spec;
-  spec.flags = f.flag("set.flags.any") ? uint16_t(f.u16("set.flags")) : uint16_t(0x0002 | (f.flag("set.wide") ? 0x0080 : 0));
-  spec.key = f.flag("set.key.zero") ? 0 : 1 + f.u8("set.key");
-  spec.height = uint16_t(f.range("set.height", 0, 20));
+  sim::GlyphSetContents contents;
+  contents.flags = f.flag("set.flags.any") ? uint16_t(f.u16("set.flags")) : uint16_t(0x0002 | (f.flag("set.wide") ? 0x0080 : 0));
+  contents.key = f.flag("set.key.zero") ? 0 : 1 + f.u8("set.key");
+  contents.height = uint16_t(f.range("set.height", 0, 20));
   const uint32_t n = uint32_t(f.range("set.glyphs", 0, 12));
   for (uint32_t i = 0; i < n; ++i) {
     sim::HostGlyph g;
@@ -408,11 +408,11 @@ Arg GlyphSetArg(Fields& f, CallPlan& p) {
     g.advance = f.range("glyph.advance", -4, 40);
     uint32_t seed = f.u16("glyph.seed") + 1;
     for (int k = 0; k < g.width * g.height; ++k) g.pixels.push_back(uint8_t(((seed = seed * 1103515245u + 12345u) >> 16) & 1));
-    spec.glyphs.push_back(std::move(g));
+    contents.glyphs.push_back(std::move(g));
   }
   Record r;
-  r.bytes = [spec](Board& b) {
-    const sim::HostGlyphSet s = sim::make_glyph_set(b.rig().host, spec);
+  r.bytes = [contents](Board& b) {
+    const sim::HostGlyphSet s = sim::make_glyph_set(b.rig().host, contents);
     std::vector<uint8_t> v(s.size);
     if (s.handle) {
       b.mem().read_block(s.linear, v.data(), v.size());

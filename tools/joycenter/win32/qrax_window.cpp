@@ -26,7 +26,7 @@ FormWindow* StateOf(HWND window) {
   return reinterpret_cast<FormWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
-const ControlSpec* SpecOf(HWND control) {
+const ControlDef* ControlOf(HWND control) {
   int row = GetDlgCtrlID(control) - kFirstControlId;
   if (row < 0 || row >= int(kForm1Controls.size())) return nullptr;
   return &kForm1Controls[size_t(row)];
@@ -58,7 +58,7 @@ void Frame3D(HDC dc, RECT& r, COLORREF top, COLORREF bottom, int width) {
   }
 }
 
-void PaintPanel(HWND panel, const ControlSpec& control) {
+void PaintPanel(HWND panel, const ControlDef& control) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(panel, &paint);
   RECT r;
@@ -104,7 +104,7 @@ void DrawGlyph(HDC dc, HBITMAP strip, int x, int y, SIZE size) {
 
 // A bitmap button: the push frame, then glyph and caption centred together, the glyph left.
 void DrawBitButton(const FormWindow& state, const DRAWITEMSTRUCT& item) {
-  const ControlSpec* control = SpecOf(item.hwndItem);
+  const ControlDef* control = ControlOf(item.hwndItem);
   if (!control) return;
   HDC dc = item.hDC;
   RECT r = item.rcItem;
@@ -148,7 +148,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
   switch (message) {
     case WM_COMMAND:
       if (state && HIWORD(wparam) == BN_CLICKED) {
-        if (const ControlSpec* control = SpecOf(reinterpret_cast<HWND>(lparam))) {
+        if (const ControlDef* control = ControlOf(reinterpret_cast<HWND>(lparam))) {
           state->form.Click(control->name);
           CloseIfDone(*state);
         }
@@ -170,7 +170,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_PAINT:
-      if (const ControlSpec* control = SpecOf(panel)) {
+      if (const ControlDef* control = ControlOf(panel)) {
         PaintPanel(panel, *control);
         return 0;
       }
@@ -209,7 +209,7 @@ HWND ParentOf(const FormWindow& state, std::string_view name) {
 
 bool CreateControls(FormWindow& state) {
   for (size_t i = 0; i < kForm1Controls.size(); ++i) {
-    const ControlSpec& c = kForm1Controls[i];
+    const ControlDef& c = kForm1Controls[i];
     HWND parent = ParentOf(state, c.parent);
     if (!parent) return false;
     const char* window_class = kPanelClass;
