@@ -37,6 +37,15 @@ Arg Far(int record, uint32_t plus = 0) { return {Arg::Far, uint32_t(record), plu
 Arg Word(uint32_t v) { return {Arg::Word, v, 0}; }
 Arg Dword(uint32_t v) { return {Arg::Dword, v, 0}; }
 
+// The plan of a call of a slot.
+CallPlan Plan(int slot, CallKind kind = CallKind::Row46) {
+  CallPlan p;
+  p.name = "slot " + std::to_string(slot);
+  p.kind = kind;
+  p.slot = slot;
+  return p;
+}
+
 // A pointer that names no record: null, or bits as fuzzed.
 Arg NoRecord(Fields& f, const char* name) {
   return f.flag(Name(name, "wild").c_str()) ? Dword(f.u32(Name(name, "bits").c_str())) : Dword(0);
@@ -44,10 +53,7 @@ Arg NoRecord(Fields& f, const char* name) {
 
 // The BitBlt frame of slots 4 to 12, 32 and 47.
 CallPlan BitBlt(Fields& f, const Context& c, int slot) {
-  CallPlan p;
-  p.name = "slot " + std::to_string(slot);
-  p.kind = slot == 12 ? CallKind::Near : CallKind::Row46;
-  p.slot = slot;
+  CallPlan p = Plan(slot, slot == 12 ? CallKind::Near : CallKind::Row46);
   const Arg dest = SurfaceArg(f, p, c, "dest", false, &p.dest);
   const int16_t dx = Coordinate(f, "dx"), dy = Coordinate(f, "dy");
   Arg src;
@@ -99,30 +105,39 @@ CallPlan Refuse(Fields& f, const Context&) {
 // Slot 1, now and then with a host record that names no board (which it must refuse): a FIFO
 // that is not the board's channel, a notifier area outside host memory, a record out of the
 // host's segment.
-CallPlan Setup(Fields& f, const Context&) {
-  CallPlan p;
-  p.name = "slot 1";
-  p.kind = CallKind::Setup;
-  p.slot = 1;
+CallPlan Setup(Fields& f, const Context& c) {
+  CallPlan p = Plan(1, CallKind::Setup);
   p.value = f.flag("flags.given") ? f.u16("flags") : 0;
   static constexpr uint32_t kNotChannels[] = {0, 0x12345000, lay::kHostData, lay::kVram, lay::kCoreImage,
                                               lay::kNotifierArea};
   static constexpr uint32_t kNotNotifiers[] = {0, 0x12345000, lay::kVram, lay::kVram + 0xFFF00, lay::kCoreImage,
                                                lay::kChannel};
-  switch (f.pick("edit", 4)) {
+  // The second generation's record names more of the board: the ring, its three variables and
+  // the staging buffer (host memory all), and the build's depth.
+  static constexpr uint32_t kRingPlaces[] = {0x40, 0x44, 0x54, 0x58, 0x18};
+  static constexpr uint32_t kNotHostMemory[] = {0, 0x12345000, lay::kVram, lay::kCoreImage, lay::kRingRegs,
+                                                lay::kVram + 0xFFFF0};
+  switch (f.pick("edit", c.generation == 2 ? 6 : 4)) {
     case 1: p.init_edits.push_back({0x0C, 4, kNotChannels[f.pick("edit.fifo", 6)]}); break;
     case 2: p.init_edits.push_back({0x20, 4, kNotNotifiers[f.pick("edit.notifier", 6)]}); break;
     case 3: p.init_edits.push_back({0x1000 + 0x2C, 2, uint32_t(f.range("edit.distance", 0xFC00, 0xFFFF))}); break;
+    case 4:
+      p.init_edits.push_back({kRingPlaces[f.pick("edit.ring", std::size(kRingPlaces))], 4,
+                              kNotHostMemory[f.pick("edit.place", std::size(kNotHostMemory))]});
+      break;
+    case 5: {
+      static constexpr uint32_t kDepths[] = {0, 1, 4, 8, 15, 16, 24, 32};
+      const uint32_t bits = kDepths[f.pick("edit.depth", std::size(kDepths))];
+      p.init_edits.push_back({0x09, 1, bits == uint32_t(c.bits) ? 0 : bits});
+      break;
+    }
     default: break;
   }
   return p;
 }
 
 CallPlan Reset(Fields&, const Context&) {
-  CallPlan p;
-  p.name = "slot 2";
-  p.kind = CallKind::Reset;
-  p.slot = 2;
+  CallPlan p = Plan(2, CallKind::Reset);
   return p;
 }
 
@@ -140,9 +155,7 @@ CallPlan Export4(Fields& f, const Context&) {
 // Output (slot 33): any style word, a list of points or span records, a pen, a brush, a drawing
 // mode and a clip rectangle.
 CallPlan Output(Fields& f, const Context& c) {
-  CallPlan p;
-  p.name = "slot 33";
-  p.slot = 33;
+  CallPlan p = Plan(33);
   const Arg dest = SurfaceArg(f, p, c, "dest", false, &p.dest);
   static constexpr uint16_t kStyles[] = {18, 4, 80, 81, 82, 6, 7, 3, 13, 14, 15, 16, 17, 20, 22, 23,
                                          28, 30, 32, 33, 39, 49, 55, 65, 72, 90, 91, 5};
@@ -172,9 +185,7 @@ CallPlan Output(Fields& f, const Context& c) {
 // ExtTextOut (slot 14): a font (one of fonts/, a glyph set, or bytes that are neither), a string
 // and its count, advances, a clip rectangle, a drawing mode and the options.
 CallPlan Text(Fields& f, const Context& c) {
-  CallPlan p;
-  p.name = "slot 14";
-  p.slot = 14;
+  CallPlan p = Plan(14);
   const Arg dest = SurfaceArg(f, p, c, "dest", false, &p.dest);
   const int16_t x = Coordinate(f, "x"), y = Coordinate(f, "y");
   const Arg clip = RectArg(f, p, "clip");
@@ -216,20 +227,14 @@ CallPlan Text(Fields& f, const Context& c) {
 
 // The glyph cache (slot 13): a glyph set, or a pointer that names none.
 CallPlan GlyphCache(Fields& f, const Context&) {
-  CallPlan p;
-  p.name = "slot 13";
-  p.kind = CallKind::Dword;
-  p.slot = 13;
+  CallPlan p = Plan(13, CallKind::Dword);
   p.args = {f.pick("set.form", 4) ? GlyphSetArg(f, p) : NoRecord(f, "set")};
   return p;
 }
 
 // Slot 16: the record whose word +6 is a line count.
 CallPlan HeapInit(Fields& f, const Context&) {
-  CallPlan p;
-  p.name = "slot 16";
-  p.kind = CallKind::Dword;
-  p.slot = 16;
+  CallPlan p = Plan(16, CallKind::Dword);
   std::vector<uint8_t> v(16);
   Put16(v, 6, f.flag("lines.any") ? f.u16("lines") : uint32_t(f.range("lines.near", 0, 1200)));
   p.args = {Far(p.add(Bytes(v, DecodePlacement(f, "record"))))};
@@ -237,10 +242,7 @@ CallPlan HeapInit(Fields& f, const Context&) {
 }
 
 CallPlan EvictAll(Fields& f, const Context&) {
-  CallPlan p;
-  p.name = "slot 17";
-  p.kind = CallKind::Dword;
-  p.slot = 17;
+  CallPlan p = Plan(17, CallKind::Dword);
   const uint32_t k = f.pick("copy", 3);
   p.args = {Dword(k == 2 ? f.u32("copy.value") : k)};
   return p;
@@ -248,21 +250,71 @@ CallPlan EvictAll(Fields& f, const Context&) {
 
 template <int Slot>
 CallPlan PlaceOrFree(Fields& f, const Context& c) {
-  CallPlan p;
-  p.name = "slot " + std::to_string(Slot);
-  p.kind = CallKind::Dword;
-  p.slot = Slot;
+  CallPlan p = Plan(Slot, CallKind::Dword);
   p.args = {SurfaceArg(f, p, c, "bitmap", true, &p.dest)};
   return p;
 }
 
 CallPlan Notify(Fields& f, const Context&) {
-  CallPlan p;
-  p.name = "slot 20";
-  p.kind = CallKind::Notify;
-  p.slot = 20;
+  CallPlan p = Plan(20, CallKind::Notify);
   const uint32_t k = f.pick("code", 3);
   p.value = k == 0 ? 3 : k == 1 ? 2 : f.u32("code.value");
+  return p;
+}
+
+// A record of `words` words from a seed (field NAME.seed), placed as fuzzed, or a pointer that
+// names none (now and then).
+Arg SeededWords(Fields& f, CallPlan& p, const char* name, uint32_t words, bool writable) {
+  if (!f.pick(Name(name, "form").c_str(), 8)) return NoRecord(f, name);
+  std::vector<uint8_t> v(2 * words);
+  uint32_t seed = f.u16(Name(name, "seed").c_str()) + 1;
+  for (uint32_t i = 0; i < words; ++i) Put16(v, 2 * i, (seed = seed * 1664525u + 1013904223u) >> 16);
+  return Far(p.add(Bytes(v, DecodePlacement(f, name), writable)));
+}
+
+// HwSetPalette (slot 3): the first entry and the count (mostly within the 256), and a pointer
+// the routine does not read.
+CallPlan Palette(Fields& f, const Context&) {
+  CallPlan p = Plan(3);
+  const uint32_t start = f.flag("start.any") ? f.u16("start") : uint32_t(f.range("start.near", 0, 256));
+  const uint32_t count = f.flag("count.any") ? f.u16("count") : uint32_t(f.range("count.near", 0, 257));
+  p.args = {Word(start), Word(count), NoRecord(f, "colours")};
+  return p;
+}
+
+// GammaRamp (slot 21): set (a ramp of three 256-word channels to the colour table) or get (the
+// table back into the ramp).
+CallPlan Gamma(Fields& f, const Context&) {
+  CallPlan p = Plan(21);
+  const uint32_t set = f.flag("set.any") ? f.u16("set") : f.flag("set.on");
+  const Arg ramp = SeededWords(f, p, "ramp", 0x300, !set);
+  p.args = {Word(set), ramp};
+  return p;
+}
+
+// Slots 22 and 23: a raw block of video memory for the host, and its freeing (offsets on the
+// 32-byte grid of the blocks, mostly).
+CallPlan RawAlloc(Fields& f, const Context&) {
+  CallPlan p = Plan(22, CallKind::Dword);
+  const uint32_t k = f.pick("size.form", 4);
+  p.args = {Dword(k == 3 ? f.u32("size.any") : k == 2 ? 32 * uint32_t(f.range("size.rows", 0, 0x2000))
+                                                       : uint32_t(f.range("size", 0, 0x4000)))};
+  return p;
+}
+
+CallPlan RawFree(Fields& f, const Context&) {
+  CallPlan p = Plan(23, CallKind::Dword);
+  p.args = {Dword(f.flag("offset.any") ? f.u32("offset.value") : 32 * uint32_t(f.range("offset", 0, 0x2000)))};
+  return p;
+}
+
+// HwUpdateColors (slot 45): a rectangle of the screen and a table of 256 translations (a word
+// each, the low byte the new index).
+CallPlan UpdateColors(Fields& f, const Context&) {
+  CallPlan p = Plan(45);
+  const int16_t x = Coordinate(f, "x"), y = Coordinate(f, "y"), w = Coordinate(f, "w"), h = Coordinate(f, "h");
+  const Arg table = SeededWords(f, p, "table", 0x100, false);
+  p.args = {Word(uint16_t(x)), Word(uint16_t(y)), Word(uint16_t(w)), Word(uint16_t(h)), table};
   return p;
 }
 
@@ -513,14 +565,14 @@ const std::vector<Entry>& Entries() {
       {"slot5", 1 << 1, BitBltSlot<5>},
       {"slot6", 1 << 1, BitBltSlot<6>},
       {"slot7", 1 << 1, BitBltSlot<7>},
-      {"slot8", 1 << 1, BitBltSlot<8>},
+      {"slot8", ~0u, BitBltSlot<8>},
       {"slot9", 1 << 1, BitBltSlot<9>},
       {"slot10", 1 << 1, BitBltSlot<10>},
       {"slot11", 1 << 1, BitBltSlot<11>},
       {"slot12", 1 << 1, BitBltSlot<12>},
       {"slot32", 1 << 1, BitBltSlot<32>},
       {"slot47", 1 << 1, BitBltSlot<47>},
-      {"slot33", 1 << 1, Output},
+      {"slot33", ~0u, Output},
       {"slot14", 1 << 1, Text},
       {"slot13", 1 << 1, GlyphCache},
       {"slot16", ~0u, HeapInit},
@@ -529,6 +581,11 @@ const std::vector<Entry>& Entries() {
       {"slot19", ~0u, PlaceOrFree<19>},
       {"slot20", ~0u, Notify},
       {"row", ~0u, AnyRow},
+      {"slot3", ~0u, Palette},
+      {"slot21", ~0u, Gamma},
+      {"slot22", 1 << 2, RawAlloc},
+      {"slot23", 1 << 2, RawFree},
+      {"slot45", ~0u, UpdateColors},
   };
   return kEntries;
 }
