@@ -6,10 +6,14 @@ namespace kz::sim {
 
 namespace {
 
+const char* row_name(const MethodName& m, uint16_t method) {
+  return m.every && (method - m.first) % m.every ? m.between : m.name;
+}
+
 const char* method_name(uint32_t handle, uint16_t method, const ChipNames& n) {
   const uint32_t every = handle < n.class_limit ? kEveryClass : kEveryObject;
   for (const auto& m : n.methods)
-    if (m.handle == handle && method >= m.first && method <= m.last) return m.name;
+    if (m.handle == handle && method >= m.first && method <= m.last) return row_name(m, method);
   for (const auto& m : n.methods)
     if (m.handle == every && method >= m.first && method <= m.last) return m.name;
   if (handle < n.class_limit) return nullptr;

@@ -19,10 +19,14 @@ struct ObjectName {
 // kEveryClass: a method of every class; kEveryObject: of every object.
 inline constexpr uint32_t kEveryClass = 0, kEveryObject = 1;
 
+// Methods first to last; with `every`, only those every-th bytes from first take `name`, the
+// others between them `between` (a list of pairs, such as a rectangle's corners).
 struct MethodName {
   uint32_t handle;
   uint16_t first, last;
   const char* name;
+  const char* between = nullptr;
+  uint16_t every = 0;
 };
 
 struct ChipNames {
