@@ -8,6 +8,8 @@ namespace kz::sim {
 
 namespace {
 constexpr uint16_t kFormat = 0x300, kContext = 0x304, kPitch = 0x308, kOffset = 0x30C;
+// The second generation's surfaces object.
+constexpr uint16_t kContexts2 = 0x184, kPitches2 = 0x304, kOffsets2 = 0x308;
 constexpr uint16_t kClipPoint = 0x300, kClipSize = 0x304;
 constexpr uint16_t kRopCode = 0x300;
 constexpr uint16_t kShape = 0x308, kZeroColour = 0x310, kOneColour = 0x314, kRowsLow = 0x318,
@@ -23,6 +25,17 @@ PixelFormat FormatOf(uint32_t value, const char* whose) {
   }
 }
 
+PixelFormat FormatOf2(uint32_t value, const char* whose) {
+  switch (value) {
+    case 1: return {1, 0xFF, 0xFF00};
+    case 4: return {2, 0xFFFF, 0xFFFF0000};
+    case 6: return {4, 0x00FFFFFF, 0xFF000000};
+    default:
+      fault("chip: %s has the pixel format %u, which the second generation's engine does not know",
+            whose, value);
+  }
+}
+
 uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   uint32_t r = 0;
   for (unsigned k = 0; k < 8; ++k)
@@ -32,6 +45,7 @@ uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
 
 std::optional<SurfaceView> SurfaceView::Of(Gen1Engine& e, uint32_t handle) {
   if (!e.exists(handle)) return std::nullopt;
+  if (e.second()) return Of2(e, handle, true);
   const std::optional<MemoryContext> ctx = e.context(e.value(handle, kContext));
   if (!ctx) return std::nullopt;
   SurfaceView v;
@@ -42,6 +56,21 @@ std::optional<SurfaceView> SurfaceView::Of(Gen1Engine& e, uint32_t handle) {
   v.pitch_ = int32_t(e.value(handle, kPitch));
   v.fmt_ = FormatOf(e.value(handle, kFormat), handle == kDestSurfaceHandle ? "the destination surface"
                                                                             : "the source surface");
+  return v;
+}
+
+std::optional<SurfaceView> SurfaceView::Of2(Gen1Engine& e, uint32_t handle, bool destination) {
+  if (!e.exists(handle)) return std::nullopt;
+  const int which = destination ? 1 : 0;
+  const std::optional<MemoryContext> ctx = e.context(e.value(handle, uint16_t(kContexts2 + 4 * which)));
+  if (!ctx) return std::nullopt;
+  SurfaceView v;
+  v.mem_ = &e.memory();
+  v.ctx_base_ = ctx->base;
+  v.ctx_size_ = ctx->size;
+  v.offset_ = e.value(handle, uint16_t(kOffsets2 + 4 * which));
+  v.pitch_ = uint16_t(e.value(handle, kPitches2) >> (destination ? 0 : 16));
+  v.fmt_ = FormatOf2(e.value(handle, kFormat), destination ? "the destination surface" : "the source surface");
   return v;
 }
 

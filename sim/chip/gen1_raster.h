@@ -10,6 +10,13 @@
 //   memory context of the pixels (the board's video memory is kSurfaceContext), 0x308 the pitch in
 //   bytes, 0x30C the byte offset of pixel (0, 0). A surface that does not exist, or whose context
 //   the board lacks, takes nothing; pixels outside the context are dropped (and read as 0).
+// - Second generation: one surfaces object 0x1F00 (on subchannel 2 by default) holds both: 0x184
+//   the source's memory context and 0x188 the destination's; 0x300 the pixel format of both (1
+//   palette indices of 8 bits, 4 5-6-5 pixels of 16 bits, 6 pixels of 32 bits); 0x304 the
+//   pitches, the destination's in the low half and the source's in the high half (set-up writes
+//   the screen pitch alone: a destination pitch and no source pitch); 0x308 the source's byte
+//   offset of pixel (0, 0) and 0x30C the destination's. The opaque marks are 0xFFFF0000 at 16
+//   bits, 0xFF000000 at 32 and 0xFF00 at 8.
 // - Clip 0x1060: 0x300 the origin, 0x304 the size (X and width in the low half), relative to the
 //   bound destination surface; nothing is drawn outside it.
 // - Raster operation 0x1030: 0x300 the ROP3 code (its low byte), over the pattern P, the source S
@@ -53,8 +60,10 @@ struct PixelFormat {
   uint32_t mark = 0;    // the opaque mark of pattern and expansion colours
   bool opaque(uint32_t c) const { return (c & mark) == mark; }
 };
-// The format a format value names; a value the engine does not know is a fault.
+// The format a format value names; a value the engine does not know is a fault. FormatOf2: the
+// second generation's surface format values.
 PixelFormat FormatOf(uint32_t value, const char* whose);
+PixelFormat FormatOf2(uint32_t value, const char* whose);
 
 // The low and high signed 16-bit halves of a method's data.
 inline int32_t Lo(uint32_t v) { return int16_t(uint16_t(v)); }
@@ -63,8 +72,11 @@ inline int32_t Hi(uint32_t v) { return int16_t(uint16_t(v >> 16)); }
 // A surface: where pixel (x, y) lies, and its reads and writes (outside the context: dropped).
 class SurfaceView {
  public:
-  // Null when the surface object does not exist or names no context of the board.
+  // Null when the surface object does not exist or names no context of the board. In the second
+  // generation's engine the destination of the surfaces object `handle`.
   static std::optional<SurfaceView> Of(Gen1Engine& e, uint32_t handle);
+  // The second generation's surfaces object: its destination or its source.
+  static std::optional<SurfaceView> Of2(Gen1Engine& e, uint32_t handle, bool destination);
 
   const PixelFormat& format() const { return fmt_; }
   uint32_t read(int32_t x, int32_t y) const;
