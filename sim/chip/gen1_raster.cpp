@@ -2,18 +2,29 @@
 
 #include <algorithm>
 
+#include "sim/chip/gen2_pattern.h"
 #include "sim/machine/fault.h"
 
 namespace kz::sim {
 
 namespace {
 constexpr uint16_t kFormat = 0x300, kContext = 0x304, kPitch = 0x308, kOffset = 0x30C;
-// The second generation's surfaces object.
-constexpr uint16_t kContexts2 = 0x184, kPitches2 = 0x304, kOffsets2 = 0x308;
 constexpr uint16_t kClipPoint = 0x300, kClipSize = 0x304;
 constexpr uint16_t kRopCode = 0x300;
 constexpr uint16_t kShape = 0x308, kZeroColour = 0x310, kOneColour = 0x314, kRowsLow = 0x318,
                    kRowsHigh = 0x31C;
+// The second generation's surfaces object: both surfaces in one.
+constexpr uint16_t kSourceContext2 = 0x184, kDestContext2 = 0x188, kFormat2 = 0x300, kPitches2 = 0x304,
+                   kSourceOffset2 = 0x308, kDestOffset2 = 0x30C;
+
+PixelFormat SurfaceFormat2(uint32_t value) {
+  switch (value) {
+    case 1: return {1, 0xFF, 0xFF00};
+    case 4: return {2, 0xFFFF, 0xFFFF0000};
+    case 6: return {4, 0x00FFFFFF, 0xFF000000};
+    default: fault("chip: the surfaces object has the pixel format %u, which the engine does not know", value);
+  }
+}
 }  // namespace
 
 PixelFormat FormatOf(uint32_t value, const char* whose) {
@@ -25,17 +36,6 @@ PixelFormat FormatOf(uint32_t value, const char* whose) {
   }
 }
 
-PixelFormat FormatOf2(uint32_t value, const char* whose) {
-  switch (value) {
-    case 1: return {1, 0xFF, 0xFF00};
-    case 4: return {2, 0xFFFF, 0xFFFF0000};
-    case 6: return {4, 0x00FFFFFF, 0xFF000000};
-    default:
-      fault("chip: %s has the pixel format %u, which the second generation's engine does not know",
-            whose, value);
-  }
-}
-
 uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   uint32_t r = 0;
   for (unsigned k = 0; k < 8; ++k)
@@ -44,8 +44,23 @@ uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
 }
 
 std::optional<SurfaceView> SurfaceView::Of(Gen1Engine& e, uint32_t handle) {
+  if (e.second()) {
+    const bool dest = handle == kDestSurfaceHandle;
+    if (!e.exists(kDestSurfaceHandle)) return std::nullopt;
+    const std::optional<MemoryContext> ctx =
+        e.context(e.value(kDestSurfaceHandle, dest ? kDestContext2 : kSourceContext2));
+    if (!ctx) return std::nullopt;
+    const uint32_t pitches = e.value(kDestSurfaceHandle, kPitches2);
+    SurfaceView v;
+    v.mem_ = &e.memory();
+    v.ctx_base_ = ctx->base;
+    v.ctx_size_ = ctx->size;
+    v.offset_ = e.value(kDestSurfaceHandle, dest ? kDestOffset2 : kSourceOffset2);
+    v.pitch_ = dest ? pitches & 0xFFFF : pitches >> 16;
+    v.fmt_ = SurfaceFormat2(e.value(kDestSurfaceHandle, kFormat2));
+    return v;
+  }
   if (!e.exists(handle)) return std::nullopt;
-  if (e.second()) return Of2(e, handle, true);
   const std::optional<MemoryContext> ctx = e.context(e.value(handle, kContext));
   if (!ctx) return std::nullopt;
   SurfaceView v;
@@ -56,21 +71,6 @@ std::optional<SurfaceView> SurfaceView::Of(Gen1Engine& e, uint32_t handle) {
   v.pitch_ = int32_t(e.value(handle, kPitch));
   v.fmt_ = FormatOf(e.value(handle, kFormat), handle == kDestSurfaceHandle ? "the destination surface"
                                                                             : "the source surface");
-  return v;
-}
-
-std::optional<SurfaceView> SurfaceView::Of2(Gen1Engine& e, uint32_t handle, bool destination) {
-  if (!e.exists(handle)) return std::nullopt;
-  const int which = destination ? 1 : 0;
-  const std::optional<MemoryContext> ctx = e.context(e.value(handle, uint16_t(kContexts2 + 4 * which)));
-  if (!ctx) return std::nullopt;
-  SurfaceView v;
-  v.mem_ = &e.memory();
-  v.ctx_base_ = ctx->base;
-  v.ctx_size_ = ctx->size;
-  v.offset_ = e.value(handle, uint16_t(kOffsets2 + 4 * which));
-  v.pitch_ = uint16_t(e.value(handle, kPitches2) >> (destination ? 0 : 16));
-  v.fmt_ = FormatOf2(e.value(handle, kFormat), destination ? "the destination surface" : "the source surface");
   return v;
 }
 
@@ -127,6 +127,8 @@ Raster::Raster(Gen1Engine& e) : engine_(&e), dest_(SurfaceView::Of(e, kDestSurfa
   pattern_ = e.value(kPatternHandle, kRowsLow) | uint64_t(e.value(kPatternHandle, kRowsHigh)) << 32;
   zero_colour_ = e.value(kPatternHandle, kZeroColour);
   one_colour_ = e.value(kPatternHandle, kOneColour);
+  colour_pattern_ = e.second() && dest_ && e.value(kPatternHandle, kPatternKind) == kColourPattern;
+  if (colour_pattern_) colours_ = ColourPatternPixels(e, dest_->format().bytes);
 }
 
 bool Raster::cut(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
@@ -141,7 +143,9 @@ void Raster::plot(int32_t x, int32_t y, uint32_t s, bool s_opaque) const {
   if (!dest_ || !in_clip(x, y)) return;
   if (reads_s_ && !s_opaque) return;
   uint32_t p = 0;
-  if (reads_p_) {
+  if (reads_p_ && colour_pattern_) {
+    p = colours_[size_t(8 * (y & 7) + (x & 7))];
+  } else if (reads_p_) {
     const int32_t along = shape_ == 2 ? y : x;
     const uint32_t byte = shape_ == 0 ? uint32_t(y & 7) : uint32_t(along & 63) >> 3;
     const bool one = pattern_ >> (8 * byte + 7 - uint32_t(along & 7)) & 1;
