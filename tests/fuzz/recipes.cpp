@@ -240,6 +240,28 @@ std::vector<Recipe> CoreSeeds() {
         .call("slot1");
     v.push_back(Core(("ring-" + suffix).c_str(), false, ring));
   }
+  // Setting DIB bits, stretching and the colour update on both generations of every build.
+  for (int core = 0; core < 6; ++core) {
+    const V dib{{"info.colours", {16}}, {"info.width.value", {8}}, {"info.height.value", {8}}, {"info.bits", {2}},
+                {"bits.size.small", {64}}, {"drawmode.form", {1}}, {"drawmode.rop2", {13}}};
+    const V clip{{"clip", {1, 0, 0, 64, 48}}, {"clip.any", {1, 1, 1, 1}}};
+    CoreInput images(Board(core, {{Bitmap, 16, 12, 1}, {VramDevice, 16, 12, 1}}));
+    images.call("slot36", With(dib, {{"dx.value", {2}}, {"dy.value", {3}}, {"scans.value", {8}}, {"colours.form", {1}}}))
+        .call("slot40", With(clip, {{"dest.x.value", {10}}, {"dest.y.value", {5}}, {"dest.w.value", {30}},
+                                    {"dest.h.value", {20}}, {"src.pool", {1}}, {"src.w.value", {16}},
+                                    {"src.h.value", {12}}, {"drawmode.form", {1}}}))
+        .call("slot40", With(clip, {{"dest.x.value", {40}}, {"dest.y.value", {20}}, {"dest.w.value", {16}},
+                                    {"dest.h.value", {12}}, {"src.pool", {2}}, {"src.w.value", {16}},
+                                    {"src.h.value", {12}}, {"drawmode.form", {1}}}))
+        .call("slot42", With(dib, {{"dest.x.value", {5}}, {"dest.y.value", {25}}, {"dest.w.value", {40}},
+                                   {"dest.h.value", {20}}, {"src.w.value", {8}}, {"src.h.value", {8}},
+                                   {"translate.form", {1}}, {"clip", clip.at("clip")},
+                                   {"clip.any", clip.at("clip.any")}}))
+        .call("slot45", {{"w.value", {30}}, {"h.value", {20}}, {"table.form", {1}}})
+        .call("compare");
+    const char* name[] = {"images-16", "images-32", "images-8", "ring-images-16", "ring-images-32", "ring-images-8"};
+    v.push_back(Core(name[core], false, images));
+  }
   // Every row of each build's slot map without an entry of its own, through entry "row", with a
   // frame of a surface, a rectangle of coordinates, a brush, a drawing mode, a bitmap information
   // header and a block of bits.

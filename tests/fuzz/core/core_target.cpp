@@ -63,7 +63,8 @@ void SamePictures(core::Board& fast, core::Board& general, const char* when, con
 // (and answered `ra`): it makes it alike (both boards must answer and draw alike), the call
 // changed nothing on the ring's board (the twin only places its records), or the boards part.
 enum class Twin { Alike, Unchanged, Apart };
-Twin TwinOf(const core::CallPlan& p, uint32_t ra, const kz::core::SlotMap& two, const kz::core::SlotMap& one) {
+Twin TwinOf(const core::CallPlan& p, uint32_t ra, const core::CoreKind& kind, const kz::core::SlotMap& one) {
+  const kz::core::SlotMap& two = *kind.map;
   switch (p.kind) {
     case core::CallKind::Compare:
     case core::CallKind::Idle:
@@ -84,6 +85,10 @@ Twin TwinOf(const core::CallPlan& p, uint32_t ra, const kz::core::SlotMap& two, 
   if (a.kind == kz::core::RowKind::Empty) return Twin::Unchanged;
   if (a.routine != kz::core::RowRoutine::Own) return same ? Twin::Alike : Twin::Unchanged;  // a stub
   if (ra == kDeclined) return Twin::Unchanged;  // the host draws it
+  // The generations' colour rules for DIBs differ: at 16 bits their pixels (5-5-5 and 5-6-5);
+  // at every depth 4-bit DIBs (the first generation truncates the colours to 5-5-5 for its image
+  // object) and 16-bit DIBs (the second generation's image objects widen them by the chip's rule).
+  if (p.dib_bits && (kind.bits == 16 || p.dib_bits == 4 || p.dib_bits == 16)) return Twin::Apart;
   return same && std::strcmp(a.name, b.name) == 0 ? Twin::Alike : Twin::Apart;
 }
 
@@ -112,7 +117,7 @@ void CoreTarget(std::span<const uint8_t> input) {
     if (!(entry->generations & (1u << kind.generation))) continue;
     const uint32_t ra = Make(a, p, n, name_a);
     if (trace) std::fprintf(stderr, "  %2d %-18s 0x%X\n", n, p.name.c_str(), ra);
-    const Twin t = ring ? (together ? TwinOf(p, ra, *kind.map, *twin.map) : Twin::Apart) : Twin::Alike;
+    const Twin t = ring ? (together ? TwinOf(p, ra, kind, *twin.map) : Twin::Apart) : Twin::Alike;
     if (t == Twin::Unchanged) b.call(p, false);
     if (t != Twin::Alike) {
       if (trace && together && t == Twin::Apart) std::fprintf(stderr, "     (the first generation's twin stops)\n");

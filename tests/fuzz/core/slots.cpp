@@ -69,7 +69,7 @@ CallPlan BitBlt(Fields& f, const Context& c, int slot) {
   const uint32_t rop = f.u8("rop") | f.u8("rop.high") << 8;
   const uint32_t rop_low = f.u16("rop.low");
   const Arg brush = BrushArg(f, p, c);
-  const Arg dm = DrawModeArg(f, p, false);
+  const Arg dm = DrawModeArg(f, p, DrawModeKind::Plain);
   p.args = {dest, Word(uint16_t(dx)), Word(uint16_t(dy)), src, Word(uint16_t(sx)), Word(uint16_t(sy)),
             Word(uint16_t(w)), Word(uint16_t(h)), Dword(rop << 16 | rop_low), brush, dm};
   return p;
@@ -176,7 +176,7 @@ CallPlan Output(Fields& f, const Context& c) {
     pen = Far(p.add(Bytes(v, DecodePlacement(f, "pen"))));
   }
   const Arg brush = BrushArg(f, p, c);
-  const Arg dm = DrawModeArg(f, p, false);
+  const Arg dm = DrawModeArg(f, p, DrawModeKind::Plain);
   const Arg clip = f.flag("clip") ? RectArg(f, p, "clip") : Dword(0);
   p.args = {dest, Word(style), Word(uint16_t(count)), points, pen, brush, dm, clip};
   return p;
@@ -219,7 +219,7 @@ CallPlan Text(Fields& f, const Context& c) {
     for (uint32_t i = 0; i < n; ++i) Put16(v, 2 * i, uint16_t(f.range("width", -20, 40)));
     widths = Far(p.add(Bytes(v, DecodePlacement(f, "widths"))));
   }
-  const Arg dm = DrawModeArg(f, p, true);
+  const Arg dm = DrawModeArg(f, p, DrawModeKind::Text);
   p.args = {dest, Word(uint16_t(x)), Word(uint16_t(y)), clip, str, Word(uint16_t(count)), font, dm,
             Dword(0), widths, Dword(0), Word(options)};
   return p;
@@ -318,6 +318,71 @@ CallPlan UpdateColors(Fields& f, const Context&) {
   return p;
 }
 
+// The raster operation of a stretching frame: mostly a known one, now and then any.
+uint32_t Rop3(Fields& f) {
+  static constexpr uint32_t kRops[] = {0x00CC0020, 0x00F00021, 0x00660046, 0x008800C6, 0x00330008,
+                                       0x005A0049, 0x00000042, 0x00FF0062, 0x00B8074A};
+  return f.flag("rop3.any") ? f.u32("rop3") : kRops[f.pick("rop3.known", std::size(kRops))];
+}
+
+// HwSetDIBitsToDevice (slot 36): the destination, its point, the scans, a clip rectangle, a
+// drawing mode, the bits, the bitmap information and a colour translation (8 bits).
+CallPlan SetDIBits(Fields& f, const Context& c) {
+  CallPlan p = Plan(36);
+  const Arg dest = SurfaceArg(f, p, c, "dest", false, &p.dest);
+  const int16_t x = Coordinate(f, "dx"), y = Coordinate(f, "dy");
+  const int16_t start = Coordinate(f, "start"), scans = Coordinate(f, "scans");
+  const Arg clip = f.flag("clip") ? RectArg(f, p, "clip") : Dword(0);
+  const Arg dm = DrawModeArg(f, p, DrawModeKind::Plain);
+  const Arg bits = BitsArg(f, p, "bits");
+  const Arg info = BitmapInfoArg(f, p, "info");
+  const Arg colours = SeededWords(f, p, "colours", 256, false);
+  p.args = {dest, Word(uint16_t(x)), Word(uint16_t(y)), Word(uint16_t(start)), Word(uint16_t(scans)),
+            clip, dm, bits, info, colours};
+  return p;
+}
+
+// The four words of an extent (x, y, width, height, in the frame's order).
+void Extent(Fields& f, CallPlan& p, const char* name) {
+  for (const char* w : {"x", "y", "w", "h"}) p.args.push_back(Word(uint16_t(Coordinate(f, Name(name, w).c_str()))));
+}
+
+// StretchBltDispatch (slot 40): destination and source surfaces and their extents, the raster
+// operation, a brush, a drawing mode and a clip rectangle.
+CallPlan StretchBlt(Fields& f, const Context& c) {
+  CallPlan p = Plan(40);
+  p.args.push_back(SurfaceArg(f, p, c, "dest", false, &p.dest));
+  Extent(f, p, "dest");
+  int s = -1;
+  p.args.push_back(SurfaceArg(f, p, c, "src", false, &s));
+  if (s >= 0) p.sources.push_back(s);
+  Extent(f, p, "src");
+  p.args.push_back(Dword(Rop3(f)));
+  p.args.push_back(BrushArg(f, p, c));
+  p.args.push_back(DrawModeArg(f, p, DrawModeKind::Stretch));
+  p.args.push_back(f.flag("clip") ? RectArg(f, p, "clip") : Dword(0));
+  return p;
+}
+
+// StretchDIBitsDispatch (slot 42): the destination and its extent, the source extent in the
+// DIB, its bits and bitmap information, a colour translation (8 bits), the raster operation, a
+// drawing mode and a clip rectangle.
+CallPlan StretchDIBits(Fields& f, const Context& c) {
+  CallPlan p = Plan(42);
+  p.args.push_back(SurfaceArg(f, p, c, "dest", false, &p.dest));
+  p.args.push_back(Word(f.flag("usage.any") ? f.u16("usage") : 0));
+  Extent(f, p, "dest");
+  Extent(f, p, "src");
+  p.args.push_back(BitsArg(f, p, "bits"));
+  p.args.push_back(BitmapInfoArg(f, p, "info"));
+  p.args.push_back(SeededWords(f, p, "translate", 256, false));
+  p.args.push_back(Dword(Rop3(f)));
+  p.args.push_back(Dword(0));
+  p.args.push_back(DrawModeArg(f, p, DrawModeKind::Stretch));
+  p.args.push_back(f.flag("clip") ? RectArg(f, p, "clip") : Dword(0));
+  return p;
+}
+
 }  // namespace
 
 int16_t Coordinate(Fields& f, const char* name) {
@@ -403,9 +468,10 @@ Arg BrushArg(Fields& f, CallPlan& p, const Context& c) {
   return Far(p.add(Bytes(v, DecodePlacement(f, "brush"), true)));
 }
 
-Arg DrawModeArg(Fields& f, CallPlan& p, bool text) {
+Arg DrawModeArg(Fields& f, CallPlan& p, DrawModeKind kind) {
   if (f.pick("drawmode.form", 16) == 0) return NoRecord(f, "drawmode");
-  std::vector<uint8_t> v(text ? 0x18 : 0x0C);
+  const bool text = kind == DrawModeKind::Text;
+  std::vector<uint8_t> v(kind == DrawModeKind::Stretch ? kz::core::drawmode::kStretchSize : text ? 0x18 : 0x0C);
   Put16(v, kz::core::drawmode::kRop2, uint32_t(f.range("drawmode.rop2", 0, 17)));
   static constexpr uint16_t kModes[] = {1, 2, 1 | 4, 2 | 4, 1 | 8, 2 | 8, 1 | 4 | 8, 3, 4, 5};
   Put16(v, kz::core::drawmode::kBkMode,
@@ -413,6 +479,7 @@ Arg DrawModeArg(Fields& f, CallPlan& p, bool text) {
   Put32(v, kz::core::drawmode::kBkColor, f.u32("drawmode.bk"));
   Put32(v, kz::core::drawmode::kTextColor, f.u32("drawmode.text"));
   if (text) Put16(v, 0x16, uint16_t(f.range("drawmode.extra", -8, 8)));
+  if (kind == DrawModeKind::Stretch) Put16(v, kz::core::drawmode::kStretchBltMode, uint32_t(f.range("drawmode.stretch", 0, 4)));
   return Far(p.add(Bytes(v, DecodePlacement(f, "drawmode"))));
 }
 
@@ -477,6 +544,34 @@ Arg GlyphSetArg(Fields& f, CallPlan& p) {
   return Far(p.add(std::move(r)));
 }
 
+Arg BitmapInfoArg(Fields& f, CallPlan& p, const char* name) {
+  // A BITMAPINFOHEADER and up to 256 colours after it.
+  auto field = [name](const char* what) { return Name(name, what); };
+  std::vector<uint8_t> v(40 + 4 * uint32_t(f.range(field("colours").c_str(), 0, 256)));
+  Put32(v, 0, f.flag(field("size.any").c_str()) ? f.u32(field("size").c_str()) : 40);
+  Put32(v, 4, uint32_t(int32_t(Coordinate(f, field("width").c_str()))));
+  Put32(v, 8, uint32_t(int32_t(Coordinate(f, field("height").c_str()))));
+  Put16(v, 12, f.flag(field("planes.any").c_str()) ? f.u16(field("planes").c_str()) : 1);
+  static constexpr uint16_t kCounts[] = {1, 4, 8, 16, 24, 32, 0, 2};
+  p.dib_bits = kCounts[f.pick(field("bits").c_str(), std::size(kCounts))];
+  Put16(v, 14, uint16_t(p.dib_bits));
+  Put32(v, 16, uint32_t(f.range(field("compression").c_str(), 0, 4)));
+  Put32(v, 20, f.u16(field("image").c_str()));
+  Put32(v, 32, uint32_t(f.range(field("used").c_str(), 0, 300)));
+  uint32_t seed = f.u16(field("seed").c_str()) + 1;
+  for (size_t i = 40; i < v.size(); ++i) v[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  return Far(p.add(Bytes(v, DecodePlacement(f, name))));
+}
+
+Arg BitsArg(Fields& f, CallPlan& p, const char* name) {
+  // A block of bits, of pixels from a seed.
+  std::vector<uint8_t> v(f.flag(Name(name, "large").c_str()) ? uint32_t(f.range(Name(name, "size").c_str(), 0, 0x10000))
+                                                             : uint32_t(f.range(Name(name, "size.small").c_str(), 0, 512)));
+  uint32_t seed = f.u16(Name(name, "seed").c_str()) + 1;
+  for (uint8_t& b : v) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  return Far(p.add(Bytes(v, DecodePlacement(f, name), true)));
+}
+
 Arg FrameArg(Fields& f, CallPlan& p, const Context& c) {
   switch (f.pick("arg", 14)) {
     case 0:
@@ -487,33 +582,11 @@ Arg FrameArg(Fields& f, CallPlan& p, const Context& c) {
       return a;
     }
     case 2: return BrushArg(f, p, c);
-    case 3: return DrawModeArg(f, p, f.flag("arg.text"));
+    case 3: return DrawModeArg(f, p, f.flag("arg.text") ? DrawModeKind::Text : DrawModeKind::Plain);
     case 4: return RectArg(f, p, "arg.rect");
     case 5: return SpanListArg(f, p);
-    case 6: {
-      // A BITMAPINFOHEADER and up to 256 colours after it.
-      std::vector<uint8_t> v(40 + 4 * uint32_t(f.range("arg.info.colours", 0, 256)));
-      Put32(v, 0, f.flag("arg.info.size.any") ? f.u32("arg.info.size") : 40);
-      Put32(v, 4, uint32_t(int32_t(Coordinate(f, "arg.info.width"))));
-      Put32(v, 8, uint32_t(int32_t(Coordinate(f, "arg.info.height"))));
-      Put16(v, 12, f.flag("arg.info.planes.any") ? f.u16("arg.info.planes") : 1);
-      static constexpr uint16_t kCounts[] = {1, 4, 8, 16, 24, 32, 0, 2};
-      Put16(v, 14, kCounts[f.pick("arg.info.bits", std::size(kCounts))]);
-      Put32(v, 16, uint32_t(f.range("arg.info.compression", 0, 4)));
-      Put32(v, 20, f.u16("arg.info.image"));
-      Put32(v, 32, uint32_t(f.range("arg.info.used", 0, 300)));
-      uint32_t seed = f.u16("arg.info.seed") + 1;
-      for (size_t i = 40; i < v.size(); ++i) v[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
-      return Far(p.add(Bytes(v, DecodePlacement(f, "arg.info"))));
-    }
-    case 7: {
-      // A block of bits, of pixels from a seed.
-      std::vector<uint8_t> v(f.flag("arg.bits.large") ? uint32_t(f.range("arg.bits.size", 0, 0x10000))
-                                                      : uint32_t(f.range("arg.bits.size.small", 0, 512)));
-      uint32_t seed = f.u16("arg.bits.seed") + 1;
-      for (uint8_t& b : v) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
-      return Far(p.add(Bytes(v, DecodePlacement(f, "arg.bits"), true)));
-    }
+    case 6: return BitmapInfoArg(f, p, "arg.info");
+    case 7: return BitsArg(f, p, "arg.bits");
     case 8: {
       const std::string s = f.text("arg.bytes", 96);
       return Far(p.add(Bytes(std::vector<uint8_t>(s.begin(), s.end()), DecodePlacement(f, "arg.bytes"), true)));
@@ -586,6 +659,9 @@ const std::vector<Entry>& Entries() {
       {"slot22", 1 << 2, RawAlloc},
       {"slot23", 1 << 2, RawFree},
       {"slot45", ~0u, UpdateColors},
+      {"slot36", ~0u, SetDIBits},
+      {"slot40", ~0u, StretchBlt},
+      {"slot42", ~0u, StretchDIBits},
   };
   return kEntries;
 }
