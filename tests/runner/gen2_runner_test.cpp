@@ -154,6 +154,7 @@ TEST(SecondGenerationRunner, EveryCallRunsOnEachCore) {
         unserved(36, "glyph-cache", 13),
         unserved(37, "text slot 14", 14),
         "line 38: palette -> 0x00000001 served\n",
+        "line 39: update-colors -> 0x00000001 served\n",
         "line 40: gamma-set -> 0x00000001 served\n",
         "line 41: gamma-read -> 0x00000001 served\n",
         unserved(42, "save-screen 0,0,40,40", 39),
@@ -172,9 +173,9 @@ TEST(SecondGenerationRunner, EveryCallRunsOnEachCore) {
         "line 61: reset -> 0x00000001 served\n",
     };
     for (const std::string& w : want) EXPECT_NE(r.out.find(w), std::string::npos) << w << "\n" << r.out;
-    // Output, SetDIBitsToDevice, stretching and the retranslation: served or left to the host
+    // Output, SetDIBitsToDevice and stretching: served or left to the host
     // by the core itself, never read as something else.
-    for (int line : {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 39, 46, 50, 51})
+    for (int line : {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 46, 50, 51})
       EXPECT_NE(r.out.find("line " + std::to_string(line) + ": "), std::string::npos) << line << "\n" << r.out;
   }
 }
@@ -274,6 +275,11 @@ TEST(SecondGenerationRunner, SetUpNamesTheObjectsAndContextsOfTheStream) {
     EXPECT_NE(r.out.find(w), std::string::npos) << w << "\n" << r.out;
 }
 
+std::string file_bytes(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
 TEST(SecondGenerationRunner, ThePngOfAnEightBitScreenShowsTheChipsColourTable) {
   // The host's table gets a new entry 0 that is not uploaded: the chip's table, which the screen
   // shows, keeps black until slot 3 sends it.
@@ -285,12 +291,8 @@ TEST(SecondGenerationRunner, ThePngOfAnEightBitScreenShowsTheChipsColourTable) {
   const Outcome gen1 = run("core gen1/kz8\nscreen width=8 height=8\nsetup flags=1\n"
                            "palette 0 1 rgb(255,0,0)\npng " + red + "\n");
   ASSERT_EQ(gen1.rc, 0) << gen1.err;
-  auto bytes = [](const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  };
-  EXPECT_NE(bytes(before), bytes(after));
-  EXPECT_EQ(bytes(after), bytes(red));  // an 8 x 8 screen of red either way
+  EXPECT_NE(file_bytes(before), file_bytes(after));
+  EXPECT_EQ(file_bytes(after), file_bytes(red));  // an 8 x 8 screen of red either way
 }
 
 }  // namespace
