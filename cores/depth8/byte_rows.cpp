@@ -74,8 +74,16 @@ void SourceLine(const ByteRop& op, uint8_t* d, const uint8_t* s, int32_t n, int3
   st.d = d + head;
   st.s = s + head;
   op.fast.routine(st);
+  // A code without a routine: its row kernel, which computes what the fragment does.
+  if (op.rows && st.n > 0) return op.rows(st.d, st.s, st.s, size_t(st.n));
   for (int32_t i = 0; i < st.n; ++i) st.d[i] = uint8_t(op.fragment(st.d[i], 0, st.s[i]));
 }
+
+SourceLines::SourceLines(const ByteRop& op, uint8_t code, const uint8_t* table)
+    : kind_(table ? (code == 0xCC ? Kind::TranslatedCopy : Kind::Translated)
+                  : (code == 0xCC ? Kind::Copy : Kind::Rop)),
+      op_(op),
+      table_(table) {}
 
 namespace {
 
