@@ -109,9 +109,12 @@ void TranslatedSourceLine(const ByteRop& op, uint8_t* d, const uint8_t* s, int32
 }
 
 void PatternLine(const ByteRop& op, uint8_t* d, int32_t n, int32_t x, const uint8_t row[8],
-                 int align) {
+                 int align, const uint8_t* laid) {
   const int32_t head = std::min(n, (align - (x & (align - 1))) & (align - 1));
   for (int32_t i = 0; i < head; ++i) d[i] = uint8_t(op.fragment(d[i], 0, row[(x + i) & 7]));
+  // The kernel's middle starts at a multiple of 8 of x (or under a solid colour's row).
+  if (op.rows && laid && n > head)
+    return op.rows(d + head, laid, laid + ((x + head) & 7), size_t(n - head));
   FastByteRopState st;
   std::memcpy(&st.p0, row, 4);
   std::memcpy(&st.p1, row + 4, 4);

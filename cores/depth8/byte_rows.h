@@ -102,8 +102,10 @@ class SourceLines {
 // Slot 10: n bytes at d from destination x on, under the pattern row `row` (8 bytes, column c at
 // row[c]): the bytes up to x's next multiple of `align` (4 for a solid colour, 8 for a pattern;
 // at most n) through the fragment, the rest from there through the routine with the row as its
-// pattern words, what it leaves through the fragment.
+// pattern words, what it leaves through the fragment. A code without a routine but with a row
+// kernel has the rest done by the kernel from `laid`, the row laid out from column 0 over at least
+// n + 7 bytes.
 void PatternLine(const ByteRop& op, uint8_t* d, int32_t n, int32_t x, const uint8_t row[8],
-                 int align);
+                 int align, const uint8_t* laid = nullptr);
 
 }  // namespace kz::depth8

@@ -231,15 +231,27 @@ depth8::ByteRop SelectBytes(BlitEnv& env, uint8_t code, depth8::ByteOperands ope
 
 // Slot 8 of the 8-bit build: fills by aligned stores, every other code as DSTINVERT through the
 // dwords that each line touches, cut where the line's bytes end.
-// Lines are reached in the surface's checked span; the fills align by linear address.
+// The linear address of a byte of the surface's checked span (which maps its bits in order).
+uint32_t LinearOf(const MemSurface& d, const uint8_t* p) { return uint32_t(p - d.host) + d.base + d.bits; }
+
+// Bytes x .. x + n - 1 of line y, filled with v: the fills align by linear address.
+void FillLineBytes(const MemSurface& d, int32_t x, int32_t n, int32_t y, uint8_t v) {
+  uint8_t* p = d.row(y) + x;
+  depth8::FillBytes(p, LinearOf(d, p), n, v);
+}
+
+// The rectangle's lines filled with v, reached by stepping through the surface's rows.
+void FillRectBytes(const MemSurface& d, const BltRect& rc, uint8_t v) {
+  SurfaceRows to(d, rc.dy, uint32_t(rc.dx));
+  for (int32_t i = 0; i < rc.h; ++i, to.next()) depth8::FillBytes(to.get(), LinearOf(d, to.get()), rc.w, v);
+}
+
+// Lines are reached in the surface's checked span.
 void DstBytes(const MemSurface& d, const BltRect& rc, uint8_t code) {
+  if (code == 0x00 || code == 0xFF) return FillRectBytes(d, rc, code);
   const depth8::DwordSpan span = depth8::DwordSpan::Of(rc.dx, rc.w);
   for (int32_t i = 0; i < rc.h; ++i) {
     const int32_t y = rc.dy + i;
-    if (code == 0x00 || code == 0xFF) {
-      depth8::FillBytes(d.row(y) + rc.dx, d.line(y) + uint32_t(rc.dx), rc.w, code);
-      continue;
-    }
     const uint32_t held = std::min(span.bytes, d.line_bytes_held(y) - span.first);
     depth8::InvertDwords(d.row(y) + span.first, rc.dx, rc.w, held);
   }
@@ -274,12 +286,19 @@ uint32_t PatternBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
   uint8_t rows[8][8];
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) rows[y][x] = uint8_t(solid ? brush.solid : brush.pattern[y][x]);
+  // A code drawn by a row kernel takes each pattern row laid out over the widest line it draws
+  // and the 7 bytes of a phase.
+  const size_t wide = op.rows ? size_t(spans ? dst.width : rc.w) + 8 : 0;
+  uint8_t* laid = op.rows ? env.st.row(BlitState::kPattern, 8 * wide) : nullptr;
+  for (size_t y = 0; y < (laid ? 8 : 0); ++y)
+    for (size_t i = 0; i < wide; ++i) laid[y * wide + i] = rows[y][i & 7];
   auto row = [&](int32_t x0, int32_t x1, int32_t y) {
-    uint8_t* d = dst.row(y) + x0;
-    if (fill) depth8::FillBytes(d, dst.line(y) + uint32_t(x0), x1 - x0, uint8_t(brush.solid));
-    else depth8::PatternLine(op, d, x1 - x0, x0, rows[y & 7], solid ? 4 : 8);
+    if (fill) return FillLineBytes(dst, x0, x1 - x0, y, uint8_t(brush.solid));
+    depth8::PatternLine(op, dst.row(y) + x0, x1 - x0, x0, rows[y & 7], solid ? 4 : 8,
+                        laid ? laid + size_t(y & 7) * wide : nullptr);
   };
   if (!spans) {
+    if (fill) return FillRectBytes(dst, rc, uint8_t(brush.solid)), 1;
     for (int32_t i = 0; i < rc.h; ++i) row(rc.dx, rc.dx + rc.w, rc.dy + i);
     return 1;
   }
@@ -288,13 +307,13 @@ uint32_t PatternBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
 
 }  // namespace
 
-// A source code without a routine has the middle of its lines done by the row kernel, which
-// computes what its fragment does on every byte (the fragment's pattern operand, 0 here, is read
-// by none of these codes).
+// A code without a routine has the middle of its lines done by the row kernel, which computes
+// what its fragment does on every byte, the source or pattern in the fragment's source operand
+// (its pattern operand, 0 in these calls, is read by none of the codes given a kernel).
 depth8::ByteRop ByteRopOf(uint8_t code, depth8::ByteOperands operands, const RowKernels& kernels) {
   depth8::ByteRop op = depth8::SelectByteRop(code, operands);
-  if (operands == depth8::ByteOperands::Source && op.fast.routine == &depth8::FastByteRopNone &&
-      code != 0xAA && !(Rop3OperandUsage[FragmentFunctionCode(code)] & kRopReadsPattern))
+  if (op.fast.routine == &depth8::FastByteRopNone && code != 0xAA &&
+      !(Rop3OperandUsage[FragmentFunctionCode(code)] & kRopReadsPattern))
     op.rows = kernels.rop[code];
   return op;
 }
