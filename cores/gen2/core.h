@@ -54,6 +54,9 @@ class Core {
   auto& colour_matcher() requires(Bits == 8) { return colour_; }
   // Output's decoded call and scan batch, kept from one call to the next.
   core::shape::OutputState& output_state() { return output_; }
+  // RgbToPaletteIndex: the 8-bit build's match of a colour on HwColorTable and the host's index
+  // translation (cores/depth8/host_tables.h).
+  uint8_t RgbToPaletteIndex(uint32_t rgb) requires(Bits == 8);
 
  private:
   template <int B>

@@ -262,6 +262,50 @@ TEST(FillStreams, AnEllipseSetsItsBrushUpAgainForItsOutline) {
   EXPECT_EQ(colours, (std::vector<uint32_t>{0x1F, 0x0ABC}));  // interior, then the pen's spans
 }
 
+TEST(FillStreams, AColourBrushSendsItsPixelsAtEachDepthAndItsKindBack) {
+  for (int bits : {8, 16, 32}) {
+    SCOPED_TRACE(bits);
+    StreamBoard s(bits);
+    ASSERT_EQ(s.call(Shape(sh::kScanlines, {0, 5, 10, 30}, s.b.brush(CountingBrush()).ptr)), 1u);
+    const std::vector<Burst> got = s.bursts();
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0], B(1, 0x300, {0xF0}));
+    EXPECT_EQ(got[1], B(6, 0x30C, {2}));
+    const uint32_t headers[] = {0x0040C400, 0x0080C500, 0, 0x0100C700};
+    EXPECT_EQ(got[2][0], headers[bits / 8 - 1]);
+    // The brush's 64 pixels as they lie, the first at the lowest address.
+    const uint32_t bytes = uint32_t(bits) / 8;
+    for (uint32_t i = 0; i < 64; ++i) {
+      const uint32_t d = got[2][1 + i * bytes / 4], shift = 8 * (i * bytes % 4);
+      const uint32_t keep = bits == 32 ? 0xFFFFFFFF : (1u << bits) - 1;
+      ASSERT_EQ(d >> shift & keep, CountingBrushAt(int(i % 8), int(i / 8)) & keep) << i;
+    }
+    EXPECT_EQ(got[3], B(3, 0x5F4, {P(0, 0), P(kW, kH), 0}));
+    EXPECT_EQ(got[4], B(3, 0x600, {P(10, 5), P(30, 6)}));
+    EXPECT_EQ(got[5], B(6, 0x30C, {1}));  // OutputFinish
+  }
+}
+
+TEST(LineStreams, At8BitsTranslatedColoursGoWholeToTheLineAndMarkedToThePattern) {
+  StreamBoard s(8);
+  const uint32_t shared = s.b.rig().host.host_shared();
+  s.b.mem().write8(shared + core::hsb::kTranslateActive, 1);
+  const uint32_t table = s.b.mem().read32(shared + core::hsb::kTranslateTable);
+  s.b.mem().write16(table + 2 * 0x21, 0x1234);
+  s.b.mem().write16(table + 2 * 0x42, 0x5678);
+  OutCall solid = Polyline({{0, 0}, {30, 0}}, 0, 0x21);
+  ASSERT_EQ(s.call(solid), 1u);
+  EXPECT_EQ(s.bursts()[3], B(2, 0x304, {0x1234}));
+  OutCall dashed = Polyline({{0, 0}, {30, 0}}, 1, 0x21);
+  dashed.bk = 0x42;
+  ASSERT_EQ(s.call(dashed), 1u);
+  EXPECT_EQ(s.bursts()[3], B(6, 0x30C, {1, 0x5678 | 0xFF00, 0x1234 | 0xFF00}));
+  // On a device bitmap nothing is translated.
+  const Surface d = s.b.device(20, 10, s.pitch() * (kH + 4));
+  ASSERT_EQ(s.call(d, solid), 1u);
+  EXPECT_EQ(s.bursts()[4], B(2, 0x304, {0x21}));
+}
+
 // Polygons.
 
 TEST(PolygonStreams, ATriangleWithASolidBrushIsThreeVerticesOfThePolygonObject) {

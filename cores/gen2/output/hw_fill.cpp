@@ -38,12 +38,6 @@ uint32_t Gen2Shapes<Bits>::translate(uint32_t colour) const {
 }
 
 template <int Bits>
-uint32_t Gen2Shapes<Bits>::read_brush32(uint32_t off) const {
-  const std::optional<uint32_t> b = shape_.record(st_.brush, pb::size(Bits / 8));
-  return b ? core_.glue().machine().mem.read32(*b + off) : 0;
-}
-
-template <int Bits>
 void Gen2Shapes<Bits>::load_surfaces() {
   if (st_.vram != 1) return;
   ring().wait_for_room(4);
@@ -212,7 +206,6 @@ void Gen2Shapes<Bits>::FillRect(int32_t x, int32_t y, int32_t width, int32_t hei
 #define KZ_INSTANTIATE(B)                                                   \
   template bool Gen2Shapes<B>::translating() const;                         \
   template uint32_t Gen2Shapes<B>::translate(uint32_t) const;               \
-  template uint32_t Gen2Shapes<B>::read_brush32(uint32_t) const;            \
   template void Gen2Shapes<B>::load_surfaces();                             \
   template void Gen2Shapes<B>::load_clip();                                 \
   template void Gen2Shapes<B>::write_brush(uint32_t&, bool);                \

@@ -64,13 +64,12 @@ class Gen2Shapes final : public core::shape::ShapeGeneration {
   void load_surfaces();
   // The chip's clip from OutputState, once per call.
   void load_clip();
-  // The brush into the raster-operation and pattern objects: the pattern part of the set-up, for
-  // the fills (`fill_colour` receives the rectangle object's colour) and the polygon object.
-  // False for a brush style that has no set-up.
+  // The brush into the raster-operation and pattern objects, for the fills and the polygon
+  // object; `fill_colour` receives the colour a solid brush draws (0 for the others). With
+  // `kick_after_kind` a colour brush's kind burst is published before its pixels.
   void write_brush(uint32_t& fill_colour, bool kick_after_kind);
   // The first fill of a call.
   void set_up_brush(uint32_t& fill_colour, bool kick_after_kind);
-  uint32_t read_brush32(uint32_t off) const;
 
   Core<Bits>& core_;
   sim::Regs& r_;
