@@ -42,15 +42,18 @@ void Core<Bits>::drawing_slot(int slot, core::CoreGlue::Handler h) {
   });
 }
 
+template class Core<8>;
+template class Core<16>;
+template class Core<32>;
+
+// Defined after the classes' explicit instantiations and instantiated for the 8-bit build alone:
+// clang instantiates a member defined before them for every build, its constraint unmet.
 template <int Bits>
 uint8_t Core<Bits>::RgbToPaletteIndex(uint32_t rgb)
   requires(Bits == 8)
 {
   return colour_.RgbToPaletteIndex(rgb, depth8::HostTranslation(glue_, engine_.pixel_mask));
 }
-
-template class Core<8>;
-template class Core<16>;
-template class Core<32>;
+template uint8_t Core<8>::RgbToPaletteIndex(uint32_t);
 
 }  // namespace kz::gen2

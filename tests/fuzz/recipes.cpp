@@ -357,6 +357,17 @@ std::vector<Recipe> CoreRegressions() {
   // handle slot 3 had bound there.
   v.push_back(Core("fault-13-reset-keeps-a-stale-subchannel-7-handle", true,
                    CoreInput(Board(3)).call("slot3", {{"count.near", {4}}}).call("slot2")));
+  // Found by fuzzing slot 36: its destination header and clip rectangle behind the flat
+  // selector at addresses nothing maps.
+  {
+    const V dib{{"info.colours", {16}}, {"info.width.value", {8}}, {"info.height.value", {8}}, {"info.bits", {2}},
+                {"bits.size.small", {64}}, {"drawmode.form", {1}}, {"scans.value", {8}}};
+    v.push_back(Core("fault-14-dib-records-behind-the-flat-selector", true,
+                     CoreInput(Board(0))
+                         .call("slot36", With(dib, With({{"dest.form", {7}}}, Placed("dest", PFlat, 0x7000))))
+                         .call("slot36", With(dib, With({{"clip", {1, 0, 0, 64, 48}}, {"clip.any", {1, 1, 1, 1}}},
+                                                        Placed("clip", PFlat, 0x57))))));
+  }
   // 9: one huge rectangle (the chip's blit model took memory for all of it before clipping).
   v.push_back(Core("fault-09-huge-blit", true,
                    CoreInput(Board(0)).call("slot5", Blt(0, 0, 0, 32767, 32767, 0xCC, {{"src.pool", {0}}}))));

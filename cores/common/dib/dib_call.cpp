@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cores/common/far_to_flat.h"
+#include "cores/common/host_access.h"
 #include "cores/common/records/gdi_headers.h"
 
 namespace kz::core::dib {
@@ -29,21 +30,24 @@ std::optional<DibFrame> ReadDibFrame(sim::Machine& m, const sim::Regs& r) {
   return f;
 }
 
+// The records are reached as host memory (a flat or over-wide selector covers more than lies
+// behind it).
 std::optional<ClipRect> ReadClipRect(sim::Machine& m, sim::FarPtr16 p) {
-  if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, 8)) return std::nullopt;
-  const uint32_t a = m.desc.linear(p, 8, sim::Access::Read);
+  const std::optional<uint32_t> at = p.is_null() ? std::nullopt : Reach(m, p, 8, sim::Access::Read);
+  if (!at) return std::nullopt;
+  const uint32_t a = *at;
   auto s16 = [&](uint32_t o) { return int32_t(int16_t(m.mem.read16(a + o))); };
   return ClipRect{s16(0), s16(2), s16(4), s16(6)};
 }
 
 std::optional<DibDest> ReadDibDest(sim::Machine& m, sim::FarPtr16 p, uint32_t vram_tag) {
-  if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, de::kDeltaScan))
-    return std::nullopt;
-  const uint32_t h = m.desc.linear(p, de::kDeltaScan, sim::Access::Read);
+  const std::optional<uint32_t> at = p.is_null() ? std::nullopt : Reach(m, p, de::kDeltaScan, sim::Access::Read);
+  if (!at) return std::nullopt;
+  const uint32_t h = *at;
   DibDest d;
   d.tagged = vram_tag && m.mem.read32(h + de::kReserved1) == vram_tag;
   if (!d.tagged) return d;
-  if (!m.desc.covers(p.sel, p.off, de::kSize)) return std::nullopt;
+  if (!Reach(m, p, de::kSize, sim::Access::Read)) return std::nullopt;
   d.width = int16_t(m.mem.read16(h + de::kWidth));
   d.height = int16_t(m.mem.read16(h + de::kHeight));
   d.pitch = m.mem.read32(h + de::kDeltaScan);
