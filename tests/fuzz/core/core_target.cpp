@@ -36,7 +36,10 @@ uint32_t Make(core::Board& b, const core::CallPlan& p, int n, const char* which)
   }
 }
 
-void SamePictures(core::Board& fast, core::Board& general, const char* when, const char* who) {
+// With `top_bytes_free`, the top byte of every 32-bit pixel of video memory (outside the pixel
+// mask, which the generations treat differently) is not compared.
+void SamePictures(core::Board& fast, core::Board& general, const char* when, const char* who,
+                  bool top_bytes_free = false) {
   const auto a = fast.picture(), b = general.picture();
   KZ_FUZZ_CHECK(a.size() == b.size(), "%s: the boards placed %zu and %zu blocks", when, a.size(), b.size());
   // Compared a piece at a time: a picture is mostly the megabyte of video memory.
@@ -50,8 +53,10 @@ void SamePictures(core::Board& fast, core::Board& general, const char* when, con
       fast.mem().read_block(a[i].first + at, x, n);
       general.mem().read_block(b[i].first + at, y, n);
       if (std::memcmp(x, y, n) == 0) continue;
+      const bool masked = top_bytes_free && i == 0;  // block 0 is video memory, from its start
       uint32_t k = 0;
-      while (x[k] == y[k]) ++k;
+      while (k < n && (x[k] == y[k] || (masked && k % 4 == 3))) ++k;
+      if (k == n) continue;
       Fail("%s: %s drew differently (byte 0x%zX of the picture: 0x%02X, 0x%02X)", when, who, offset + at + k, x[k],
            y[k]);
     }
@@ -108,6 +113,7 @@ void CoreTarget(std::span<const uint8_t> input) {
   const char* name_a = ring ? "second generation" : "fast kernels";
   const char* name_b = ring ? "first generation" : "general kernels";
   bool together = true;  // every call that may have changed board a was made on board b too
+  const bool masked = ring && kind.bits == 32;
   // KZ_FUZZ_TRACE=1 prints every call and its result (to see what an input does).
   static const bool trace = std::getenv("KZ_FUZZ_TRACE") != nullptr;
   if (trace) std::fprintf(stderr, "%s, screen %ux%u, %zu surfaces\n", kind.name, h.width, h.height, h.pool.size());
@@ -132,9 +138,9 @@ void CoreTarget(std::span<const uint8_t> input) {
     }
     KZ_FUZZ_CHECK(ra == rb, "call %d (%s): the board of the %s answers 0x%X, that of the %s 0x%X", n, p.name.c_str(),
                   name_a, ra, name_b, rb);
-    if (p.kind == core::CallKind::Compare) SamePictures(a, b, ("call " + std::to_string(n)).c_str(), who);
+    if (p.kind == core::CallKind::Compare) SamePictures(a, b, ("call " + std::to_string(n)).c_str(), who, masked);
   }
-  if (together) SamePictures(a, b, "at the end", who);
+  if (together) SamePictures(a, b, "at the end", who, masked);
 }
 
 }  // namespace kz::fuzz
