@@ -11,6 +11,7 @@
 #include "sim/chip/gen1_rectangle.h"
 #include "sim/chip/gen1_stretch.h"
 #include "sim/chip/memory_copy.h"
+#include "sim/chip/ring_stretch.h"
 #include "sim/machine/fault.h"
 
 namespace kz::sim {
@@ -42,6 +43,7 @@ GraphicsEngine::GraphicsEngine(Machine& m, ChipGeneration generation) : m_(m), g
     add_model(kColourTableHandle, std::make_unique<ColourTableModel>(0x184));
     add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>(0x184, 0x188));
     add_model(kPlacementCopyHandle, std::make_unique<MemoryCopyModel>(0x184, 0x188));
+    AddRingScalingModels(*this);
     return;
   }
   add_model(kColourTableHandle, std::make_unique<ColourTableModel>());

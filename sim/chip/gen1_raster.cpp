@@ -8,6 +8,7 @@ namespace kz::sim {
 
 namespace {
 constexpr uint16_t kFormat = 0x300, kContext = 0x304, kPitch = 0x308, kOffset = 0x30C;
+constexpr uint16_t kContext2 = 0x184, kPitch2 = 0x304, kOffset2 = 0x30C;
 constexpr uint16_t kClipPoint = 0x300, kClipSize = 0x304;
 constexpr uint16_t kRopCode = 0x300;
 constexpr uint16_t kShape = 0x308, kZeroColour = 0x310, kOneColour = 0x314, kRowsLow = 0x318,
@@ -23,6 +24,39 @@ PixelFormat FormatOf(uint32_t value, const char* whose) {
   }
 }
 
+PixelFormat FormatOf2(uint32_t value, const char* whose) {
+  switch (value) {
+    case 1: return {1, 0xFF, 0xFF00};
+    case 4: return {2, 0xFFFF, 0xFFFF0000, true};
+    case 6: return {4, 0x00FFFFFF, 0xFF000000};
+    default: fault("chip: %s has the pixel format %u, which the engine does not know", whose, value);
+  }
+}
+
+namespace {
+uint32_t Widen(uint32_t c, unsigned bits) { return bits == 5 ? (c << 3 | c >> 2) : (c << 2 | c >> 4); }
+// A colour pixel as 0x00RRGGBB.
+uint32_t ToRgb(const PixelFormat& f, uint32_t v) {
+  if (f.bytes == 4) return v & 0x00FFFFFF;
+  if (f.rgb565) return Widen(v >> 11 & 31, 5) << 16 | Widen(v >> 5 & 63, 6) << 8 | Widen(v & 31, 5);
+  return Widen(v >> 10 & 31, 5) << 16 | Widen(v >> 5 & 31, 5) << 8 | Widen(v & 31, 5);
+}
+uint32_t FromRgb(const PixelFormat& f, uint32_t c) {
+  if (f.bytes == 4) return c;
+  if (f.rgb565) return (c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31);
+  return (c >> 19 & 31) << 10 | (c >> 11 & 31) << 5 | (c >> 3 & 31);
+}
+}  // namespace
+
+uint32_t ConvertPixel(const PixelFormat& from, const PixelFormat& to, uint32_t v) {
+  if ((from.bytes == 1) != (to.bytes == 1))
+    fault("chip: pixels of %u bytes where the destination takes %u: palette indices have no other "
+          "format",
+          from.bytes, to.bytes);
+  if (from.bytes == to.bytes && from.rgb565 == to.rgb565) return v & to.colour;
+  return FromRgb(to, ToRgb(from, v));
+}
+
 uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   uint32_t r = 0;
   for (unsigned k = 0; k < 8; ++k)
@@ -32,16 +66,23 @@ uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
 
 std::optional<SurfaceView> SurfaceView::Of(Gen1Engine& e, uint32_t handle) {
   if (!e.exists(handle)) return std::nullopt;
-  const std::optional<MemoryContext> ctx = e.context(e.value(handle, kContext));
+  const bool two = e.second();
+  const std::optional<MemoryContext> ctx = e.context(e.value(handle, two ? kContext2 : kContext));
   if (!ctx) return std::nullopt;
   SurfaceView v;
   v.mem_ = &e.memory();
   v.ctx_base_ = ctx->base;
   v.ctx_size_ = ctx->size;
-  v.offset_ = e.value(handle, kOffset);
-  v.pitch_ = int32_t(e.value(handle, kPitch));
-  v.fmt_ = FormatOf(e.value(handle, kFormat), handle == kDestSurfaceHandle ? "the destination surface"
-                                                                            : "the source surface");
+  const char* whose = handle == kDestSurfaceHandle ? "the destination surface" : "the source surface";
+  if (two) {
+    v.offset_ = e.value(handle, kOffset2);
+    v.pitch_ = int32_t(e.value(handle, kPitch2) & 0xFFFF);
+    v.fmt_ = FormatOf2(e.value(handle, kFormat), whose);
+  } else {
+    v.offset_ = e.value(handle, kOffset);
+    v.pitch_ = int32_t(e.value(handle, kPitch));
+    v.fmt_ = FormatOf(e.value(handle, kFormat), whose);
+  }
   return v;
 }
 
@@ -83,12 +124,17 @@ void SurfaceView::write(int32_t x, int32_t y, uint32_t v) const {
   }
 }
 
-Raster::Raster(Gen1Engine& e) : engine_(&e), dest_(SurfaceView::Of(e, kDestSurfaceHandle)) {
-  const uint32_t point = e.value(kClipHandle, kClipPoint), size = e.value(kClipHandle, kClipSize);
-  clip_x_ = Lo(point);
-  clip_y_ = Hi(point);
-  clip_w_ = Lo(size);
-  clip_h_ = Hi(size);
+Raster::Raster(Gen1Engine& e, bool clip_object) : engine_(&e), dest_(SurfaceView::Of(e, kDestSurfaceHandle)) {
+  if (clip_object) {
+    const uint32_t point = e.value(kClipHandle, kClipPoint), size = e.value(kClipHandle, kClipSize);
+    clip_x_ = Lo(point);
+    clip_y_ = Hi(point);
+    clip_w_ = Lo(size);
+    clip_h_ = Hi(size);
+  } else {
+    clip_x_ = clip_y_ = -0x8000;
+    clip_w_ = clip_h_ = 0x10000;
+  }
   rop_ = uint8_t(e.value(kRopHandle, kRopCode));
   reads_p_ = (rop_ >> 4 & 0x0F) != (rop_ & 0x0F);
   reads_s_ = (rop_ >> 2 & 0x33) != (rop_ & 0x33);

@@ -10,6 +10,11 @@
 //   memory context of the pixels (the board's video memory is kSurfaceContext), 0x308 the pitch in
 //   bytes, 0x30C the byte offset of pixel (0, 0). A surface that does not exist, or whose context
 //   the board lacks, takes nothing; pixels outside the context are dropped (and read as 0).
+// - The second generation's surfaces object 0x1F00 holds the destination and the source: 0x184
+//   the destination's memory context (0x188 the source's), 0x300 the pixel format (1 palette
+//   indices of 8 bits, 4 5-6-5 pixels of 16 bits, 6 pixels of 32 bits), 0x304 the destination's
+//   pitch in the low half (the source's in the high half), 0x30C the destination's byte offset
+//   (0x308 the source's). Its opaque mark at 16 bits is 0xFFFF0000 (FormatOf2).
 // - Clip 0x1060: 0x300 the origin, 0x304 the size (X and width in the low half), relative to the
 //   bound destination surface; nothing is drawn outside it.
 // - Raster operation 0x1030: 0x300 the ROP3 code (its low byte), over the pattern P, the source S
@@ -51,10 +56,18 @@ struct PixelFormat {
   uint32_t bytes = 0;
   uint32_t colour = 0;  // the colour bits of a pixel
   uint32_t mark = 0;    // the opaque mark of pattern and expansion colours
+  bool rgb565 = false;  // 16 bits: 5-6-5 (else 5-5-5)
   bool opaque(uint32_t c) const { return (c & mark) == mark; }
 };
 // The format a format value names; a value the engine does not know is a fault.
 PixelFormat FormatOf(uint32_t value, const char* whose);
+// The same for the second generation's surfaces.
+PixelFormat FormatOf2(uint32_t value, const char* whose);
+// A pixel of one colour format as another stores it: 8-8-8 to 16 bits by dropping each channel's
+// low bits, 16 bits to 8-8-8 (and 5-5-5 to 5-6-5) by repeating each channel's top bits below it
+// (31 becomes 255). Palette indices have no other format: 8 bits onto more, or more onto 8, is a
+// fault.
+uint32_t ConvertPixel(const PixelFormat& from, const PixelFormat& to, uint32_t v);
 
 // The low and high signed 16-bit halves of a method's data.
 inline int32_t Lo(uint32_t v) { return int16_t(uint16_t(v)); }
@@ -85,7 +98,9 @@ class SurfaceView {
 // One operation's view of the engine: taken when the operation starts.
 class Raster {
  public:
-  explicit Raster(Gen1Engine& e);
+  // With `clip_object` false the clip object is not read: the operation's object cuts what it
+  // draws to a clip of its own (nothing else is cut but the destination's context).
+  explicit Raster(Gen1Engine& e, bool clip_object = true);
 
   bool drawable() const { return dest_.has_value(); }
   const PixelFormat& format() const { return dest_->format(); }
