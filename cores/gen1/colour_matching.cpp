@@ -1,7 +1,7 @@
 // The 8-bit build's colour matching on the host-visible tables: the palette is HwColorTable
-// (HostSharedBlock+0x4C), the host's index translation the translate-active byte (+0x58) and the
-// 256-word table at +0x50.
+// (HostSharedBlock+0x4C), the host's index translation cores/depth8/host_translation.h.
 #include "cores/common/host_shared_block.h"
+#include "cores/depth8/host_translation.h"
 #include "cores/gen1/core.h"
 
 namespace kz::gen1 {
@@ -10,17 +10,6 @@ namespace {
 
 depth8::PaletteBytes HwPalette(const core::CoreGlue& glue) {
   return glue.mem().span(glue.shared().u32(core::hsb::kColorTable), 1024).first<1024>();
-}
-
-// A translate table that is not in memory translates nothing.
-depth8::IndexTranslation HostTranslation(const core::CoreGlue& glue, uint32_t pixel_mask) {
-  const core::RecordView shared = glue.shared();
-  depth8::IndexTranslation t;
-  t.active = shared.u8(core::hsb::kTranslateActive) != 0;
-  t.pixel_mask = pixel_mask;
-  const uint32_t table = shared.u32(core::hsb::kTranslateTable);
-  if (t.active && glue.mem().is_ram(table, 512)) t.table = glue.mem().span(table, 512);
-  return t;
 }
 
 }  // namespace
@@ -36,7 +25,7 @@ template <int Bits>
 uint8_t Core<Bits>::RgbToPaletteIndex(uint32_t rgb)
   requires(Bits == 8)
 {
-  return colour_.RgbToPaletteIndex(rgb, HostTranslation(glue_, engine_.pixel_mask));
+  return colour_.RgbToPaletteIndex(rgb, depth8::HostTranslation(glue_, engine_.pixel_mask));
 }
 
 template <int Bits>

@@ -6,6 +6,7 @@
 #include "cores/gen2/hw_bitblt.h"
 #include "cores/gen2/offscreen_gen2.h"
 #include "cores/gen2/palette.h"
+#include "cores/gen2/stretch/stretch_entries.h"
 
 namespace kz::gen2 {
 
@@ -27,6 +28,8 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   drawing_slot(3, [this](sim::Regs& r) { return HwSetPalette(*this, r); });
   drawing_slot(8, [this](sim::Regs& r) { return HwBitBlt(*this, r); });
   drawing_slot(21, [this](sim::Regs& r) { return GammaRamp(*this, r); });
+  drawing_slot(40, [this](sim::Regs& r) { return StretchBltDispatch(*this, r); });
+  drawing_slot(42, [this](sim::Regs& r) { return StretchDIBitsDispatch(*this, r); });
 }
 
 template <int Bits>

@@ -16,8 +16,7 @@ constexpr uint16_t kBufClipPoint = 0x308, kBufClipSize = 0x30C,
                    kPhases = 0x40C;
 // The command-path object.
 constexpr uint16_t kCmdSourceSize = 0x304, kHFactor = 0x308, kVFactor = 0x30C,
-                   kCmdClipPoint = 0x310, kCmdClipSize = 0x314, kPoint = 0x318, kData = 0x400,
-                   kDataEnd = 0x600;
+                   kCmdClipPoint = 0x310, kCmdClipSize = 0x314, kPoint = 0x318, kData = 0x400;
 
 // floor(a / b) and ceil(a / b) for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -144,7 +143,7 @@ void StretchCommandModel::method(Gen1Engine& e, uint32_t handle, uint16_t method
     rows_.push_back(0);
     return;
   }
-  if (method < kData || method >= kDataEnd) return;
+  if (method < kData || method >= d_.data_end) return;
   if (!image_ || image_->row >= image_->rows)
     fault("chip: scaling object 0x%X: row data 0x%X at 0x%X with no image that still takes rows",
           handle, value, method);

@@ -68,6 +68,7 @@ struct ScalingDialect {
   uint32_t pitch_mask = 0xFFFFFFFF;  // buffer path: the pitch's bits of 0x404
   uint32_t pitch_flags = 0;          // and what the other bits must hold
   bool clip_object = true;           // the clip object 0x1060 cuts what they draw
+  uint16_t data_end = 0x600;         // command path: data methods run from 0x400 below this
 };
 // The first generation's: 0x300 holds a surface format value (gen1_raster.h).
 const ScalingDialect& FirstGenerationScaling();

@@ -40,7 +40,8 @@ const ScalingDialect& SecondGenerationScaling() {
                                 .format = &Format,
                                 .pitch_mask = 0xFFFF,
                                 .pitch_flags = 0x01010000,
-                                .clip_object = false};
+                                .clip_object = false,
+                                .data_end = 0x2000};
   return d;
 }
 

@@ -26,8 +26,9 @@
 //   an 8-bit destination;
 // - 0x304 source size, 0x308 horizontal factor, 0x30C vertical factor (12.20 destination pixels
 //   per source pixel), 0x310 clip point, 0x314 clip size, 0x318 the destination point in 12.4
-//   (begins an image); data dwords to methods 0x400 and up are the image's rows in order, each
-//   row taking whole dwords; one row may come in any number of bursts.
+//   (begins an image); data dwords to methods 0x400 up to 0x1FFC (a burst's dwords go to
+//   consecutive methods, so a long one reaches far above 0x400) are the image's rows in order,
+//   each row taking whole dwords; one row may come in any number of bursts.
 // A pixel of a colour format drawn onto a surface of another is converted as ConvertPixel says.
 #pragma once
 
