@@ -10,6 +10,10 @@
 #include "sim/chip/gen1_polygon.h"
 #include "sim/chip/gen1_rectangle.h"
 #include "sim/chip/gen1_stretch.h"
+#include "sim/chip/gen2_line.h"
+#include "sim/chip/gen2_pattern.h"
+#include "sim/chip/gen2_polygon.h"
+#include "sim/chip/gen2_rectangle.h"
 #include "sim/chip/memory_copy.h"
 #include "sim/chip/ring_stretch.h"
 #include "sim/machine/fault.h"
@@ -43,6 +47,10 @@ GraphicsEngine::GraphicsEngine(Machine& m, ChipGeneration generation) : m_(m), g
     add_model(kColourTableHandle, std::make_unique<ColourTableModel>(0x184));
     add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>(0x184, 0x188));
     add_model(kPlacementCopyHandle, std::make_unique<MemoryCopyModel>(0x184, 0x188));
+    add_model(kPatternHandle, std::make_unique<PatternModel2>());
+    add_model(kRectangleHandle, std::make_unique<RectangleModel2>());
+    add_model(kLineHandle, std::make_unique<LineModel2>());
+    add_model(kPolygonHandle, std::make_unique<PolygonModel2>());
     AddRingScalingModels(*this);
     return;
   }

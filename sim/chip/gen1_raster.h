@@ -10,11 +10,6 @@
 //   memory context of the pixels (the board's video memory is kSurfaceContext), 0x308 the pitch in
 //   bytes, 0x30C the byte offset of pixel (0, 0). A surface that does not exist, or whose context
 //   the board lacks, takes nothing; pixels outside the context are dropped (and read as 0).
-// - The second generation's surfaces object 0x1F00 holds the destination and the source: 0x184
-//   the destination's memory context (0x188 the source's), 0x300 the pixel format (1 palette
-//   indices of 8 bits, 4 5-6-5 pixels of 16 bits, 6 pixels of 32 bits), 0x304 the destination's
-//   pitch in the low half (the source's in the high half), 0x30C the destination's byte offset
-//   (0x308 the source's). Its opaque mark at 16 bits is 0xFFFF0000 (FormatOf2).
 // - Clip 0x1060: 0x300 the origin, 0x304 the size (X and width in the low half), relative to the
 //   bound destination surface; nothing is drawn outside it.
 // - Raster operation 0x1030: 0x300 the ROP3 code (its low byte), over the pattern P, the source S
@@ -27,6 +22,12 @@
 //   7 - (x & 7); shape 2 the same column of 64 pixels along y, repeated across: byte
 //   (y & 63) >> 3, bit 7 - (y & 7). The line drawers use shapes 1 and 2 for styled pens. Any
 //   other shape is a fault.
+// - Second generation: one surfaces object 0x1F00 holds both surfaces: 0x184 the memory context of
+//   the source's pixels and 0x188 the destination's, 0x300 the pixel format of both (1 palette
+//   indices of 8 bits, 4 5-6-5 pixels of 16 bits, 6 pixels of 32 bits), 0x304 the pitches (the
+//   destination's in the low half, the source's in the high half), 0x308 the source's offset and
+//   0x30C the destination's. Its pattern object also holds an 8 x 8 colour pattern
+//   (gen2_pattern.h). The opaque marks are 0xFFFF0000 at 16 bits, 0xFF000000 at 32, 0xFF00 at 8.
 // - Opaque mark: a pattern colour or a colour-expansion colour is drawn only when it carries the
 //   mark of the destination's format (0x8000 at 16 bits, 0xFF000000 at 32, 0xFF00 at 8); without
 //   it the pixel keeps the destination (when the raster operation reads that operand). Every
@@ -38,6 +39,7 @@
 //   draw, so that a call costs what it draws, however large the rectangle it names.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -61,8 +63,6 @@ struct PixelFormat {
 };
 // The format a format value names; a value the engine does not know is a fault.
 PixelFormat FormatOf(uint32_t value, const char* whose);
-// The same for the second generation's surfaces.
-PixelFormat FormatOf2(uint32_t value, const char* whose);
 // A pixel of one colour format as another stores it: 8-8-8 to 16 bits by dropping each channel's
 // low bits, 16 bits to 8-8-8 (and 5-5-5 to 5-6-5) by repeating each channel's top bits below it
 // (31 becomes 255). Palette indices have no other format: 8 bits onto more, or more onto 8, is a
@@ -135,6 +135,8 @@ class Raster {
   uint64_t pattern_ = 0;
   uint32_t shape_ = 0;
   uint32_t zero_colour_ = 0, one_colour_ = 0;
+  bool colour_pattern_ = false;  // second generation: the pattern object's colour pattern
+  std::array<uint32_t, 64> colours_{};
 };
 
 // Bit i of the result is bit (4p + 2s + d) of the code for bits i of the operands.
