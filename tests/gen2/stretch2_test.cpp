@@ -297,6 +297,46 @@ TEST(StretchStreams, WorkedBatchesThroughTheRing) {
   EXPECT_EQ(b.rig().ring.notifications(0) - notified, 4u);
 }
 
+// The 8-bit build: an 8-bpp DIB whose colour table is 0, 1, 2, ... is sent unchanged, four
+// index bytes a dword; a row of 5 pixels is widened to 8 (two dwords: the last three bytes are
+// the row's padding, or 0 for the row that lies last in memory, which nothing past its pixels is
+// read of). Everything takes the command path with object 0x1B00: its clip at 0x310, the source
+// size 8 | 2 rows << 16, the factors 2.0 and 2.0, the point in 12.4, then each row one burst of two
+// dwords and a kick.
+TEST(StretchStreams, IdentityIndicesOnTheEightBitBuild) {
+  BlitBoard b(8, 100, 60, &LoadSecondGeneration);
+  Call c;
+  c.dib = true;
+  c.d.w = 5;
+  c.d.h = 2;
+  c.d.bpp = 8;
+  c.d.clr_used = 6;
+  c.d.table = {0, 1, 2, 3, 4, 5};
+  c.d.table.resize(256, 0);
+  c.d.bits = {1, 2, 3, 4, 5, 0xA1, 0xA2, 0xA3,   // scan line 0 and its padding
+              5, 4, 3, 2, 1, 0xB1, 0xB2, 0xB3};  // scan line 1, last in memory
+  c.sw = 5;
+  c.sh = 2;
+  c.dw = 10;
+  c.dh = 4;
+  c.dx = 7;
+  c.dy = 9;
+  const uint32_t from = b.rig().ring.put();
+  ASSERT_EQ(CallStretch(b, true, c, b.screen()), 1u);
+  const std::vector<uint32_t> want = {
+      0x00042300, 0xCC,
+      0x0004E000, 0x1B00,
+      0x0008E310, 7 | 9 << 16, 10 | 4 << 16,
+      0x000CE304, 8 | 2 << 16, 0x200000, 0x200000,
+      0x0004E318, (7 << 4) | (9 << 4) << 16,
+      0x0008E400, 0x02030405, 0x00000001,  // the top row: scan line 1, nothing read past it
+      0x0008E400, 0x04030201, 0xA3A2A105};
+  EXPECT_EQ(RingSince(b, from), want);
+  const Surface scr = b.screen();
+  EXPECT_EQ(b.get(scr, 7, 9), 5u);
+  EXPECT_EQ(b.get(scr, 16, 12), 5u);
+}
+
 // A command-path row of 2000 32-bit pixels: more dwords than one header carries to the data
 // port (0x700 below method 0x2000), so the row goes as two bursts to 0x400, of 1792 and 208
 // dwords, each with its own header; then the kick. fx = (500 << 20) / 2000 has a fraction below
