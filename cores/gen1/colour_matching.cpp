@@ -1,18 +1,11 @@
-// The 8-bit build's colour matching on the host-visible tables: the palette is HwColorTable
-// (HostSharedBlock+0x4C), the host's index translation cores/depth8/host_translation.h.
-#include "cores/common/host_shared_block.h"
-#include "cores/depth8/host_translation.h"
+// The 8-bit build's colour matching on the host-visible tables (cores/depth8/host_tables.h).
+#include "cores/depth8/host_tables.h"
 #include "cores/gen1/core.h"
 
 namespace kz::gen1 {
 
-namespace {
-
-depth8::PaletteBytes HwPalette(const core::CoreGlue& glue) {
-  return glue.mem().span(glue.shared().u32(core::hsb::kColorTable), 1024).first<1024>();
-}
-
-}  // namespace
+using depth8::HostTranslation;
+using depth8::HwPalette;
 
 template <int Bits>
 uint8_t Core<Bits>::NearerPaletteEntry(uint32_t rgb, uint8_t a, uint8_t b) const
@@ -25,7 +18,7 @@ template <int Bits>
 uint8_t Core<Bits>::RgbToPaletteIndex(uint32_t rgb)
   requires(Bits == 8)
 {
-  return colour_.RgbToPaletteIndex(rgb, depth8::HostTranslation(glue_, engine_.pixel_mask));
+  return colour_.RgbToPaletteIndex(rgb, HostTranslation(glue_, engine_.pixel_mask));
 }
 
 template <int Bits>

@@ -26,6 +26,10 @@ namespace kz::sim {
 inline constexpr uint32_t kImageHandle = 0x1300;
 inline constexpr uint32_t kImage555Handle = 0x1600;
 
+uint32_t SamePixel(uint32_t px);
+// A 5-5-5 pixel as 8-8-8, each field widened.
+uint32_t Widen555(uint32_t px);
+
 class ImageModel : public ObjectModel {
  public:
   void created(Gen1Engine&, uint32_t) override { image_.reset(); }
@@ -33,10 +37,20 @@ class ImageModel : public ObjectModel {
 
   uint32_t images() const { return images_; }  // images begun (for tests)
 
+ protected:
+  // The data's pixels as the object's format value (0x300) names them: their size, and how one
+  // becomes a destination pixel. The second generation's image objects (gen2_image.h) name
+  // theirs otherwise; the streaming of rows is the same.
+  struct DataPixels {
+    uint32_t bytes = 0;
+    uint32_t (*convert)(uint32_t) = nullptr;
+  };
+  virtual DataPixels data_pixels(uint32_t format_value, const Raster& raster) const;
+
  private:
   struct Image {
     Raster raster;
-    PixelFormat fmt;
+    DataPixels px;
     int32_t x, y, drawn_w, drawn_h, sent_w, sent_h;
     int32_t row = 0, dword = 0;
   };

@@ -37,12 +37,11 @@ PixelFormat FormatOf(uint32_t value, const char* whose) {
 }
 
 namespace {
-uint32_t Widen(uint32_t c, unsigned bits) { return bits == 5 ? (c << 3 | c >> 2) : (c << 2 | c >> 4); }
 // A colour pixel as 0x00RRGGBB.
 uint32_t ToRgb(const PixelFormat& f, uint32_t v) {
   if (f.bytes == 4) return v & 0x00FFFFFF;
-  if (f.rgb565) return Widen(v >> 11 & 31, 5) << 16 | Widen(v >> 5 & 63, 6) << 8 | Widen(v & 31, 5);
-  return Widen(v >> 10 & 31, 5) << 16 | Widen(v >> 5 & 31, 5) << 8 | Widen(v & 31, 5);
+  if (f.rgb565) return ChipWiden5(v >> 11 & 31) << 16 | ChipWiden6(v >> 5 & 63) << 8 | ChipWiden5(v & 31);
+  return ChipWiden5(v >> 10 & 31) << 16 | ChipWiden5(v >> 5 & 31) << 8 | ChipWiden5(v & 31);
 }
 uint32_t FromRgb(const PixelFormat& f, uint32_t c) {
   if (f.bytes == 4) return c;

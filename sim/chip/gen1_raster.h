@@ -63,6 +63,9 @@ struct PixelFormat {
 };
 // The format a format value names; a value the engine does not know is a fault.
 PixelFormat FormatOf(uint32_t value, const char* whose);
+// The chip's widening of a 5-bit field to 8 bits, and of a 6-bit one.
+constexpr uint32_t ChipWiden5(uint32_t c) { return c << 3 | c >> 2; }
+constexpr uint32_t ChipWiden6(uint32_t g) { return g << 2 | g >> 4; }
 // A pixel of one colour format as another stores it: 8-8-8 to 16 bits by dropping each channel's
 // low bits, 16 bits to 8-8-8 (and 5-5-5 to 5-6-5) by repeating each channel's top bits below it
 // (31 becomes 255). Palette indices have no other format: 8 bits onto more, or more onto 8, is a

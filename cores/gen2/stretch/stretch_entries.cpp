@@ -2,7 +2,6 @@
 
 #include "cores/common/stretch/line_converters8.h"
 #include "cores/common/stretch/stretch_entries.h"
-#include "cores/depth8/host_translation.h"
 #include "cores/gen2/hw_info_block.h"
 #include "cores/gen2/stretch/ring_channel.h"
 
@@ -61,9 +60,7 @@ cs::StretchGeneration Generation(Core<Bits>& core) {
       cs::StretchColourMatch colours;
       colours.ctx = &core;
       colours.match = [](void* c, uint32_t rgb) -> uint32_t {
-        Core<8>& k = *static_cast<Core<8>*>(c);
-        return k.colour_matcher().RgbToPaletteIndex(
-            rgb, depth8::HostTranslation(k.glue(), k.engine().pixel_mask));
+        return static_cast<Core<8>*>(c)->RgbToPaletteIndex(rgb);
       };
       colours.forget = [](void* c) { static_cast<Core<8>*>(c)->colour_matcher().ForgetCachedColour(); };
       colours.apply(rec, build);
