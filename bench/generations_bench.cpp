@@ -6,19 +6,22 @@
 // with a solid brush (one call each), and a filled polygon of 100 vertices, once the self-crossing
 // star of output_bench.cpp (scan conversion) and once a convex 100-gon (the polygon object).
 //
-// Each call runs twice: "core", with the chip model's execution switched off (ChannelOnly below:
-// the channel, FIFO or ring, still takes every command word, checks its discipline and completes
-// the notifications the core waits for, but no object draws and no memory is copied), which is
-// the core's own cost of writing its commands; and "chip", with the model executing what the core
-// writes into video memory, which shows the model's share. The channel models' own bookkeeping
-// (the FIFO's credit and queue, the ring's decoding of what each put publishes and its comparison
-// of what it reads with what was published) stays in both.
+// Each call runs twice. "core": the chip model's execution switched off (ChannelOnly below: the
+// channel, FIFO or ring, still takes every command word, checks its discipline and completes the
+// notifications the core waits for, but no object draws and no memory is copied), and the time
+// spent in the channel's registers taken off as well (every access to the FIFO's windows or to
+// the ring's registers goes through a timing stand-in, TimedChannel below, that forwards it; the
+// ring decodes what a put publishes there), less the timer's own cost, calibrated: the core's own
+// cost of writing its commands, shown as the benchmark's time, the channel's as channel_ms.
+// "chip": the whole call with the model drawing into video memory, which shows the model's share.
+// Between calls the chip finishes what it was given outside the timed region.
 //
 // A call that a generation does not serve (answers -1) is reported as skipped with that reason.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -56,13 +59,62 @@ class ChannelOnly : public sim::ChipEngine {
   const sim::ChipEngine& real_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// What one pair of clock reads costs, half of it inside the region it times and half outside.
+double TimerPairSeconds() {
+  static const double pair = [] {
+    constexpr int n = 1 << 20;
+    Clock::duration sink{};
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) sink += Clock::now() - Clock::now();
+    benchmark::DoNotOptimize(sink);
+    return std::chrono::duration<double>(Clock::now() - t0).count() / n;
+  }();
+  return pair;
+}
+
+// Stands in the channel's place in the address space and forwards every access to it, counting
+// the time spent there.
+class TimedChannel : public sim::MmioDevice {
+ public:
+  explicit TimedChannel(sim::MmioDevice& real) : real_(real) {}
+  uint32_t mmio_read(uint32_t offset, unsigned bytes) override {
+    const auto t0 = Clock::now();
+    const uint32_t v = real_.mmio_read(offset, bytes);
+    spent_ += Clock::now() - t0;
+    ++accesses_;
+    return v;
+  }
+  void mmio_write(uint32_t offset, unsigned bytes, uint32_t value) override {
+    const auto t0 = Clock::now();
+    real_.mmio_write(offset, bytes, value);
+    spent_ += Clock::now() - t0;
+    ++accesses_;
+  }
+  void reset() { spent_ = {}, accesses_ = 0; }
+  double seconds() const { return std::chrono::duration<double>(spent_).count(); }
+  uint64_t accesses() const { return accesses_; }
+
+ private:
+  sim::MmioDevice& real_;
+  Clock::duration spent_{};
+  uint64_t accesses_ = 0;
+};
+
 struct Board {
   Board(int generation, int bits)
       : generation(generation),
         rig(sim::HostConfig{.generation = generation, .width = kW, .height = kH, .bpp = uint8_t(bits)}),
-        channel_only(rig.engine) {
+        channel_only(rig.engine),
+        timed(generation == 1 ? static_cast<sim::MmioDevice&>(rig.fifo) : rig.ring) {
     if (generation == 1) bits == 16 ? void(rig.load<gen1::Core<16>>()) : void(rig.load<gen1::Core<32>>());
     else bits == 16 ? void(rig.load<gen2::Core<16>>()) : void(rig.load<gen2::Core<32>>());
+    // The timing stand-in takes the channel's place.
+    const uint32_t base = generation == 1 ? rig.fifo.base() : rig.ring.regs();
+    const uint32_t size = generation == 1 ? sim::ChannelFifo::kApertureSize : sim::ChannelRing::kRegsSize;
+    rig.m.mem.unmap(base);
+    rig.m.mem.map_device("timed channel", base, size, timed);
     rig.log().enabled = false;
     rig.host.setup();
     mono = sim::make_memory_bitmap(rig.host, kW, kH, 1, sim::MemoryLayout::Bitmap);
@@ -122,6 +174,7 @@ struct Board {
   int generation;
   sim::Rig rig;
   ChannelOnly channel_only;
+  TimedChannel timed;
   sim::MemoryBitmap mono;
   sim::FarPtr16 bk_mode, polyline, star, convex, brush, copy, pen;
   std::vector<sim::FarPtr16> rects;
@@ -136,19 +189,25 @@ Board& BoardOf(int generation, int bits) {
 }
 
 // Runs one sample (a call or a run of calls, giving 1 when all drew, -1 when the core left the
-// call to the host) over and over, the chip model executing or not; the chip finishes what it was
-// given outside the timed region.
+// call to the host) over and over; the chip finishes what it was given outside the timed region.
 template <class Call>
 void Measure(benchmark::State& st, Board& b, bool chip, Call&& call, uint32_t want) {
   b.chip(chip);
   uint32_t result = 0;
+  double channel = 0;
   for (auto _ : st) {
+    b.timed.reset();
+    const auto t0 = Clock::now();
     result = call();
-    st.PauseTiming();
+    const double total = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double half = 0.5 * TimerPairSeconds() * double(b.timed.accesses());
+    const double in_channel = std::max(0.0, b.timed.seconds() - half);
+    st.SetIterationTime(chip ? total : std::max(0.0, total - in_channel - half));
+    channel += in_channel;
     b.rig.chip_idle();
-    st.ResumeTiming();
   }
   b.chip(true);
+  if (!chip) st.counters["channel_ms"] = 1e3 * channel / double(st.iterations());
   if (result == 0xFFFFFFFF)
     st.SkipWithError(("generation " + std::to_string(b.generation) + " leaves the call to the host (-1)").c_str());
   else if (result != want)
@@ -220,20 +279,22 @@ int Register() {
         const std::string tail = "/gen" + std::to_string(generation) + "/" + std::to_string(bits) + (chip ? "/chip" : "/core");
         benchmark::RegisterBenchmark(("MonoBlt1024x768" + tail).c_str(), [=](benchmark::State& st) {
           MonoBlt(st, generation, bits, chip);
-        })->Unit(benchmark::kMillisecond);
+        })->UseManualTime()->Unit(benchmark::kMillisecond);
         for (uint16_t bpp : {8, 24, 32})
           benchmark::RegisterBenchmark(("SetDIBits/" + std::to_string(bpp) + "bpp" + tail).c_str(),
                                        [=](benchmark::State& st) { SetDIBits(st, generation, bits, bpp, chip); })
+              ->UseManualTime()
               ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Polyline1000" + tail).c_str(), [=](benchmark::State& st) {
           Polyline(st, generation, bits, chip);
-        })->Unit(benchmark::kMicrosecond);
+        })->UseManualTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Rectangles1000" + tail).c_str(), [=](benchmark::State& st) {
           Rectangles(st, generation, bits, chip);
-        })->Unit(benchmark::kMicrosecond);
+        })->UseManualTime()->Unit(benchmark::kMicrosecond);
         for (bool convex : {false, true})
           benchmark::RegisterBenchmark(((convex ? "Convex100" : "Star100") + tail).c_str(),
                                        [=](benchmark::State& st) { Polygon(st, generation, bits, convex, chip); })
+              ->UseManualTime()
               ->Unit(benchmark::kMicrosecond);
       }
   return 0;

@@ -179,6 +179,9 @@ class CachedRing final : public RingWriter {
   void burst(uint8_t subch, uint16_t method, const uint32_t* data, uint32_t n) override;
   using RingWriter::burst;
   void publish() override { kick(); }
+  // Subchannel-7 rebinding in the cached form: the bind burst is counted off the free count and
+  // published by a kick.
+  void bind7(uint32_t handle);
 
   // KickPut: when something was written since the last kick, HostWritePos := the write position,
   // a zero dword at kKickZero, the put update.

@@ -154,8 +154,10 @@ TEST(SecondGenerationRunner, EveryCallRunsOnEachCore) {
         unserved(36, "glyph-cache", 13),
         unserved(37, "text slot 14", 14),
         "line 38: palette -> 0x00000001 served\n",
+        "line 39: update-colors -> 0x00000001 served\n",
         "line 40: gamma-set -> 0x00000001 served\n",
         "line 41: gamma-read -> 0x00000001 served\n",
+        "line 46: set-dibits -> 0x00000002 served: 2 lines\n",
         unserved(42, "save-screen 0,0,40,40", 39),
         unserved(43, "restore-screen 0,0,40,40", 39),
         unserved(44, "discard-screen", 39),
@@ -172,9 +174,9 @@ TEST(SecondGenerationRunner, EveryCallRunsOnEachCore) {
         "line 61: reset -> 0x00000001 served\n",
     };
     for (const std::string& w : want) EXPECT_NE(r.out.find(w), std::string::npos) << w << "\n" << r.out;
-    // Output, SetDIBitsToDevice, stretching and the retranslation: served or left to the host
+    // Output and stretching: served or left to the host
     // by the core itself, never read as something else.
-    for (int line : {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 39, 46, 50, 51})
+    for (int line : {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 50, 51})
       EXPECT_NE(r.out.find("line " + std::to_string(line) + ": "), std::string::npos) << line << "\n" << r.out;
   }
 }
@@ -260,6 +262,41 @@ TEST(SecondGenerationRunner, TheRingsCommandLogReadsLikeTheFifos) {
   EXPECT_EQ(r.out.substr(at, end + 9 - at), want);
 }
 
+TEST(SecondGenerationRunner, TheRingsLogOfAnIndexedDibTransfer) {
+  // Two lines of 4 index bytes at (2, 3) on the 16-bit core: the raster operation; the wait for
+  // the chip before the colour table in host memory is rewritten; the indexed image bound, its
+  // five values (8-bit indices, the table at 0x800, the point, the size drawn and sent); the
+  // indices four to a word, one command each; the image from the processor bound back.
+  const Outcome r = run("core gen2/kz16\nscreen width=64 height=48\nsetup\nclear-log\ndib d " + write_small_bmp() +
+                        "\nset-dibits screen d x=2 y=3\nlog -\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("line 6: set-dibits -> 0x00000002 served: 2 lines\n"
+                       "# line 6: set-dibits screen d x=2 y=3\n"
+                       "1: 0x300 = 0xCC  # raster operation: ROP3 code\n"
+                       "put 0x000748\n"
+                       "0: 0x104 = 0x0  # clip: request notification\n"
+                       "0: 0x100 = 0x0  # clip: no operation\n"
+                       "put 0x000758\n"
+                       "notified\n"
+                       "4 <- 0x1E00  # bind indexed image\n"
+                       "put 0x000760\n"
+                       "4: 0x3EC = 0x0  # indexed image: index format\n"
+                       "4: 0x3F0 = 0x800  # indexed image: offset of the colour table\n"
+                       "4: 0x3F4 = 0x30002  # indexed image: top-left\n"
+                       "4: 0x3F8 = 0x20004  # indexed image: size drawn\n"
+                       "4: 0x3FC = 0x20004  # indexed image: size sent (begins)\n"
+                       "put 0x000778\n"
+                       "4: 0x400 = 0x1000100  # indexed image: index data\n"
+                       "put 0x000780\n"
+                       "4: 0x400 = 0x1000100  # indexed image: index data\n"
+                       "put 0x000788\n"
+                       "4 <- 0x1300  # bind image\n"
+                       "put 0x000790\n"
+                       "summary: "),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(SecondGenerationRunner, SetUpNamesTheObjectsAndContextsOfTheStream) {
   const Outcome r = run("core gen2/kz32\nscreen width=64 height=48\nsetup log=-\n");
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -274,6 +311,53 @@ TEST(SecondGenerationRunner, SetUpNamesTheObjectsAndContextsOfTheStream) {
     EXPECT_NE(r.out.find(w), std::string::npos) << w << "\n" << r.out;
 }
 
+std::string file_bytes(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The same calls on the first and the second generation's 32-bit cores (whose pixels are the same
+// 0x00RRGGBB) draw the same screen and device bitmap; every call of the second is its own (none
+// left to the host).
+void ExpectTheSamePictures(const std::string& name, const std::string& calls, bool same = true) {
+  SCOPED_TRACE(name);
+  std::string pictures[2][2];
+  for (int generation : {1, 2}) {
+    const std::string screen = temp_path(name + std::to_string(generation) + ".png"),
+                      dev = temp_path(name + std::to_string(generation) + "dev.png");
+    const Outcome r = run("core gen" + std::to_string(generation) + "/kz32\nscreen width=256 height=192\nsetup\n"
+                          "offscreen-init 600\ndevice-bitmap dev 96 64\noffscreen-place dev\n" + calls +
+                          "png " + screen + "\nbitmap-png dev " + dev + "\n");
+    ASSERT_EQ(r.rc, 0) << r.err << r.out;
+    if (generation == 2) {
+      EXPECT_EQ(r.out.find("0xFFFFFFFF left to the host"), std::string::npos) << r.out;
+    }
+    pictures[generation - 1][0] = file_bytes(screen);
+    pictures[generation - 1][1] = file_bytes(dev);
+  }
+  if (!same) return;
+  EXPECT_EQ(pictures[0][0], pictures[1][0]) << "the screens differ";
+  EXPECT_EQ(pictures[0][1], pictures[1][1]) << "the device bitmaps differ";
+}
+
+TEST(SecondGenerationRunner, SetDIBitsToDeviceDrawsTheFirstGenerationsPictures) {
+  if (!std::filesystem::is_directory(KZ_BMPSUITE_DIR "/g")) GTEST_SKIP() << "the BMP suite is not at " KZ_BMPSUITE_DIR;
+  // Where the generations' colour rules differ, the second generation still draws every call:
+  // at 32 bits the first generation truncates a 4-bit DIB's colours to 5-5-5 for its image
+  // object, the second sends them unchanged to the indexed image; 16-bit DIBs go to the second
+  // generation's 5-6-5 and 5-5-5 image objects, which the chip widens by its own rule.
+  const std::pair<const char*, bool> files[] = {
+      {"pal1", true},  {"pal4", false},  {"pal4rle", true}, {"pal8", true},      {"pal8rle", true},
+      {"pal8topdown", true}, {"rgb16", false}, {"rgb16-565", false}, {"rgb24", true}, {"rgb32", true}};
+  for (const auto& [file, same] : files) {
+    const std::string load = std::string("dib d " KZ_BMPSUITE_DIR "/g/") + file + ".bmp\n";
+    ExpectTheSamePictures(std::string("dib_") + file,
+                          load + "set-dibits screen d x=5 y=3\nset-dibits screen d x=150 y=100 start=10 lines=40 "
+                                 "clip=160,100,250,180\nset-dibits dev d x=-20 y=-8\n",
+                          same);
+  }
+}
+
 TEST(SecondGenerationRunner, ThePngOfAnEightBitScreenShowsTheChipsColourTable) {
   // The host's table gets a new entry 0 that is not uploaded: the chip's table, which the screen
   // shows, keeps black until slot 3 sends it.
@@ -285,12 +369,8 @@ TEST(SecondGenerationRunner, ThePngOfAnEightBitScreenShowsTheChipsColourTable) {
   const Outcome gen1 = run("core gen1/kz8\nscreen width=8 height=8\nsetup flags=1\n"
                            "palette 0 1 rgb(255,0,0)\npng " + red + "\n");
   ASSERT_EQ(gen1.rc, 0) << gen1.err;
-  auto bytes = [](const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  };
-  EXPECT_NE(bytes(before), bytes(after));
-  EXPECT_EQ(bytes(after), bytes(red));  // an 8 x 8 screen of red either way
+  EXPECT_NE(file_bytes(before), file_bytes(after));
+  EXPECT_EQ(file_bytes(after), file_bytes(red));  // an 8 x 8 screen of red either way
 }
 
 }  // namespace
