@@ -184,9 +184,8 @@ TEST(SecondGenerationRunner, EveryCallRunsOnEachCore) {
       const std::string w = "line " + std::to_string(line) + ": " + what + " -> 0x00000001 served\n";
       EXPECT_NE(r.out.find(w), std::string::npos) << w << r.out;
     }
-    // Stretching: served or left to the host by the core itself, never read as something else.
-    for (int line : {50, 51})
-      EXPECT_NE(r.out.find("line " + std::to_string(line) + ": "), std::string::npos) << line << "\n" << r.out;
+    EXPECT_NE(r.out.find("line 50: stretch-blt -> 0x00000001 served\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("line 51: stretch-dibits -> 0x00000001 served\n"), std::string::npos) << r.out;
   }
 }
 
@@ -448,6 +447,25 @@ TEST(SecondGenerationRunner, SetDIBitsToDeviceDrawsTheFirstGenerationsPictures) 
                                  "clip=160,100,250,180\nset-dibits dev d x=-20 y=-8\n",
                           same);
   }
+}
+
+// A stretched source on the screen or in video memory is the host's in the second generation
+// (-1), so the sources here are memory bitmaps and DIBs; the extents are ones whose sampled rows
+// and columns the two generations' ratio rules (12.20 in the second) agree on.
+TEST(SecondGenerationRunner, StretchingDrawsTheFirstGenerationsPictures) {
+  if (!std::filesystem::is_directory(KZ_BMPSUITE_DIR "/g")) GTEST_SKIP() << "the BMP suite is not at " KZ_BMPSUITE_DIR;
+  ExpectTheSamePictures(
+      "stretch",
+      "memory-bitmap mem 32 24\nbitmap-fill mem 0xFF8040 width=16\nbitmap-fill mem 0x0080FF x=16 height=12\n"
+      "bitmap-fill mem 0x40C020 x=20 y=16 width=4 height=4\n"
+      "stretch-blt screen 0 0 64 48 mem 0 0 32 24\n"
+      "stretch-blt dev 10 5 50 30 mem 4 2 20 16 clip=12,6,50,30\n"
+      "stretch-blt screen 150 60 13 70 mem 3 1 27 20 mode=3\n"
+      "dib d " KZ_BMPSUITE_DIR "/g/pal8.bmp\n"
+      "stretch-dibits screen 120 0 60 32 d 0 0 120 64\n"
+      "stretch-dibits dev 0 0 96 64 d 10 5 60 40 mode=3\n"
+      "dib e " KZ_BMPSUITE_DIR "/g/rgb24.bmp\n"
+      "stretch-dibits screen 10 100 60 32 e 0 0 120 64\n");
 }
 
 TEST(SecondGenerationRunner, AScanBatchKeepsTheDrawingModeOfItsFirstCall) {
