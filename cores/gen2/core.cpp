@@ -9,6 +9,7 @@
 #include "cores/gen2/palette.h"
 #include "cores/gen2/set_dibits.h"
 #include "cores/depth8/host_tables.h"
+#include "cores/gen2/stretch/stretch_entries.h"
 
 namespace kz::gen2 {
 
@@ -33,6 +34,8 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   drawing_slot(33, [this](sim::Regs& r) { return OutputDispatch(*this, r); });
   drawing_slot(36, [this](sim::Regs& r) { return HwSetDIBitsToDevice(*this, r); });
   drawing_slot(45, [this](sim::Regs& r) { return HwUpdateColors(*this, r); });
+  drawing_slot(40, [this](sim::Regs& r) { return StretchBltDispatch(*this, r); });
+  drawing_slot(42, [this](sim::Regs& r) { return StretchDIBitsDispatch(*this, r); });
 }
 
 template <int Bits>
