@@ -9,6 +9,7 @@
 #include "cores/gen2/palette.h"
 #include "cores/gen2/set_dibits.h"
 #include "cores/depth8/host_tables.h"
+#include "cores/gen2/stretch/stretch_entries.h"
 
 namespace kz::gen2 {
 
@@ -33,6 +34,8 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   drawing_slot(33, [this](sim::Regs& r) { return OutputDispatch(*this, r); });
   drawing_slot(36, [this](sim::Regs& r) { return HwSetDIBitsToDevice(*this, r); });
   drawing_slot(45, [this](sim::Regs& r) { return HwUpdateColors(*this, r); });
+  drawing_slot(40, [this](sim::Regs& r) { return StretchBltDispatch(*this, r); });
+  drawing_slot(42, [this](sim::Regs& r) { return StretchDIBitsDispatch(*this, r); });
 }
 
 template <int Bits>
@@ -42,18 +45,21 @@ void Core<Bits>::drawing_slot(int slot, core::CoreGlue::Handler h) {
   });
 }
 
-template class Core<8>;
-template class Core<16>;
-template class Core<32>;
-
-// Defined after the classes' explicit instantiations and instantiated for the 8-bit build alone:
-// clang instantiates a member defined before them for every build, its constraint unmet.
 template <int Bits>
 uint8_t Core<Bits>::RgbToPaletteIndex(uint32_t rgb)
   requires(Bits == 8)
 {
-  return colour_.RgbToPaletteIndex(rgb, depth8::HostTranslation(glue_, engine_.pixel_mask));
+  // The explicit instantiations below make some compilers instantiate this member in every build,
+  // whatever its constraint: only the 8-bit build has the colour matcher it reads.
+  if constexpr (Bits == 8) {
+    return colour_.RgbToPaletteIndex(rgb, depth8::HostTranslation(glue_, engine_.pixel_mask));
+  } else {
+    return uint8_t(rgb & 0);
+  }
 }
-template uint8_t Core<8>::RgbToPaletteIndex(uint32_t);
+
+template class Core<8>;
+template class Core<16>;
+template class Core<32>;
 
 }  // namespace kz::gen2

@@ -189,6 +189,9 @@ class CachedRing final : public RingWriter {
   // The end of the owner's call: a kick, and the free count back into HostFreeCount.
   void finish();
   int32_t free_count() const { return f_; }
+  // The free count drops by n for bursts that follow through append(), which counts nothing (a
+  // wait that covers a group of bursts of its own size).
+  void take(uint32_t n) { f_ -= int32_t(n); }
 
  private:
   int32_t f_ = 0;

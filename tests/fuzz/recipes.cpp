@@ -355,7 +355,7 @@ std::vector<Recipe> CoreRegressions() {
                        .call("export4", Placed("record", PReadOnly))));
   // Found by fuzzing the second generation: reset rebinds subchannel 7 and left the host the
   // handle slot 3 had bound there.
-  v.push_back(Core("fault-13-reset-keeps-a-stale-subchannel-7-handle", true,
+  v.push_back(Core("fault-15-reset-keeps-a-stale-subchannel-7-handle", true,
                    CoreInput(Board(3)).call("slot3", {{"count.near", {4}}}).call("slot2")));
   // Found by fuzzing slot 36: its destination header and clip rectangle behind the flat
   // selector at addresses nothing maps.

@@ -193,6 +193,41 @@ TEST(RingDiscipline, PolylinesOf32767PointsWaitForEveryBurst) {
   }
 }
 
+TEST(RingDiscipline, ALongScanBatchWaitsForEverySpanBurst) {
+  constexpr int kW = 64, kH = 480;
+  for (const Timing& t : kSlowChips) {
+    OutputBoard b(16, kW, kH, &LoadSecondGeneration);
+    const Surface screen = b.screen();
+    b.load(screen, RefImage(kW, kH, 16));
+    const sim::FarPtr16 brush = b.brush(RefBrush{.flags = 1, .style = 0, .colour = {{0x7FFF}}}).ptr;
+    OutCall c;
+    c.brush = brush;
+    c.rop2 = sh::kR2XorPen;
+    c.pen = false;
+    RefImage want = b.image(screen);
+    LapBehind(b, 0x100000, 1000);
+    b.rig().ring.set_policy(t.policy, 3);
+    b.rig().ring.set_drawing(t.drawing);
+    OutCall begin = c;
+    begin.style = sh::kBeginScan, begin.count = 0;
+    ASSERT_EQ(b.output(screen, begin), 1u);
+    // Every line its first span and two more: one run of 479 lines and 958 one-line runs.
+    for (int y = 0; y < kH - 1; ++y) {
+      c.style = sh::kScanlines;
+      const int x = y % 50;
+      c.words = {0, int16_t(y), int16_t(x), int16_t(x + 3), int16_t(x + 5), int16_t(x + 6), int16_t(x + 9), int16_t(x + 13)};
+      for (int i : {x, x + 1, x + 2, x + 5, x + 9, x + 10, x + 11, x + 12}) want.at(i, y) ^= 0x7FFF;
+      ASSERT_EQ(b.output(screen, c), 1u);
+    }
+    OutCall end = begin;
+    end.style = sh::kEndScan;
+    ASSERT_EQ(b.output(screen, end), 1u);
+
+    ExpectSamePixels(b.image(screen), want, 16);
+    ExpectSecondGenerationDefaults(b);
+  }
+}
+
 // A convex polygon from 510 edge directions sorted by angle (every primitive step with
 // max(|dx|, dy) <= 21 and dy > 0) and the edge that closes it: one long chain down, so the strip
 // is mostly whole triangles, more than one wait of 2000 dwords holds.
