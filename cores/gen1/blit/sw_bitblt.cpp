@@ -32,6 +32,21 @@ struct Destination {
   std::optional<uint32_t> result;
 };
 
+// The processor must not write video memory that queued chip work will still draw: where a
+// destination's bits lie in video memory (a bitmap whose bits the host placed there), the chip's
+// queue is drained first.
+void WaitForChipUnder(BlitEnv& env, const MemSurface& s) {
+  if (s.height <= 0) return;
+  const core::RecordView hw = env.hw();
+  if (!hw.u32(hwinfo::kFifo)) return;  // before set-up there is no queue
+  const uint64_t vram = hw.u32(hwinfo::kVramBase);
+  const uint64_t vram_end = vram + uint64_t(hw.u32(hwinfo::kPitch)) * hw.u16(hwinfo::kVramLines);
+  const uint64_t a = s.line(0), b = s.line(s.height - 1);
+  if (std::max(a, b) + s.row_bytes() <= vram || std::min(a, b) >= vram_end) return;
+  Fifo fifo(env.m(), env.glue.hw_info_block(), env.st.fence_word);
+  fifo.wait_for_empty();
+}
+
 // `read`: the frame as the entry has already read it (else it is read here).
 template <int Bits>
 Destination<Bits> OpenDestination(BlitEnv& env, const std::optional<BitBltCall>& read = std::nullopt) {
@@ -43,7 +58,8 @@ Destination<Bits> OpenDestination(BlitEnv& env, const std::optional<BitBltCall>&
   if (info->bits_per_pixel == 1) return d.result = MonoBitBlt<Bits>(env), d;
   if (info->bits_per_pixel != Bits) return d.result = kDeclined, d;
   d.surface = ReadMemSurface(env.m(), *info, true, env.vram_tag());
-  if (!d.surface) d.result = 0;
+  if (!d.surface) return d.result = 0, d;
+  WaitForChipUnder(env, *d.surface);
   return d;
 }
 
