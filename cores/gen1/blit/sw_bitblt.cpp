@@ -195,6 +195,12 @@ uint32_t DrawSource(BlitEnv& env, const MemSurface& dst, const BltRect& rc, cons
     }
     case SourcePlan::Colour: {
       SurfaceRows from(plan.surface, up ? rc.sy + rc.h - 1 : rc.sy, uint32_t(rc.sx) * B, up);
+      if (painter.draws_whole_rows(plan.same) && to.steps_through(rc.h) && from.steps_through(rc.h)) {
+        typename RowPainter<Bits>::Operand p;
+        if (pattern) p = {nullptr, 0, pattern, rc.dx, up ? rc.dy + rc.h - 1 : rc.dy, up ? -1 : 1};
+        painter.paint_rows(to.get(), to.step(), p, {from.get(), from.step()}, rc.w, rc.h);
+        break;
+      }
       for (int32_t k = 0; k < rc.h; ++k, from.next()) line(up ? rc.h - 1 - k : k, from.get(), nullptr);
       break;
     }
@@ -319,6 +325,8 @@ uint32_t SwBitBltDst(BlitEnv& env) {
                                    : r == 0xFF ? RowPainter<Bits>::Fill(env, BlitTraits<Bits>::kWhite)
                                                : RowPainter<Bits>::Rop(env, 0x55);
   SurfaceRows to(*d.surface, rc.dy, uint32_t(rc.dx) * BlitTraits<Bits>::kBytes);
+  if (painter.draws_whole_rows(false) && to.steps_through(rc.h))
+    return painter.paint_rows(to.get(), to.step(), {}, {}, rc.w, rc.h), 1;
   for (int32_t i = 0; i < rc.h; ++i, to.next()) painter.paint(to.get(), nullptr, nullptr, nullptr, rc.w);
   return 1;
 }
@@ -503,6 +511,12 @@ uint32_t SwBitBltPat(BlitEnv& env) {
   };
   if (!spans) {
     SurfaceRows to(dst, rc.dy, uint32_t(rc.dx) * T::kBytes);
+    if (!draw && painter.draws_whole_rows(false) && to.steps_through(rc.h)) {
+      typename RowPainter<Bits>::Operand s;
+      if (pattern) s = {nullptr, 0, &*pattern, rc.dx, rc.dy, 1};
+      painter.paint_rows(to.get(), to.step(), {}, s, rc.w, rc.h);
+      return 1;
+    }
     for (int32_t i = 0; i < rc.h; ++i, to.next()) row(to.get(), rc.dx, rc.dx + rc.w, rc.dy + i);
     return 1;
   }
