@@ -5,6 +5,7 @@
 
 #include "cores/common/host_access.h"
 #include "cores/common/record_view.h"
+#include "cores/common/update_colors.h"
 #include "cores/gen1/fifo.h"
 #include "cores/gen1/hw_info_block.h"
 
@@ -47,22 +48,13 @@ uint32_t HwSetPalette(core::CoreGlue& glue, gen1::Fifo& fifo, sim::Regs& r) {
 
 uint32_t HwUpdateColors(core::CoreGlue& glue, gen1::Fifo& fifo, sim::Regs& r) {
   sim::Machine& m = glue.machine();
-  const std::optional<core::RecordView> f = Frame(glue, r, 0x12);
-  if (!f) return 0;
-  const sim::FarPtr16 lp = f->far16(0x06);
-  const std::optional<uint32_t> table = core::Reach(m, lp, 2 * kEntries, sim::Access::Read);
-  if (lp.is_null() || !table) return 0;
-  std::array<uint8_t, kEntries> to{};
-  for (uint32_t i = 0; i < kEntries; ++i) to[i] = m.mem.read8(*table + 2 * i);
-
-  // The rectangle, cut to the visible screen.
   const core::RecordView hw(m.mem, glue.hw_info_block());
-  int32_t h = f->s16(0x0A), w = f->s16(0x0C), y = f->s16(0x0E), x = f->s16(0x10);
-  if (x < 0) w += x, x = 0;
-  if (y < 0) h += y, y = 0;
-  w = std::min(w, int32_t(hw.u16(gen1::hwinfo::kVisibleWidth)) - x);
-  h = std::min(h, int32_t(hw.u16(gen1::hwinfo::kVisibleHeight)) - y);
-  if (w <= 0 || h <= 0) return 1;
+  const std::optional<core::UpdateColorsCall> c = core::ReadUpdateColorsCall(
+      glue, r, hw.u16(gen1::hwinfo::kVisibleWidth), hw.u16(gen1::hwinfo::kVisibleHeight));
+  if (!c) return 0;
+  if (c->empty()) return 1;
+  const std::array<uint8_t, kEntries>& to = c->to;
+  const int32_t x = c->x, y = c->y, w = c->w, h = c->h;
   const uint32_t padded = (uint32_t(w) + 3) & ~3u;
   // Each line lands at its screen x in a half and is sent from there in whole dwords.
   const uint32_t bounce = hw.u32(gen1::hwinfo::kBounceBuffer);

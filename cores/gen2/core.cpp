@@ -27,6 +27,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   drawing_slot(3, [this](sim::Regs& r) { return HwSetPalette(*this, r); });
   drawing_slot(8, [this](sim::Regs& r) { return HwBitBlt(*this, r); });
   drawing_slot(21, [this](sim::Regs& r) { return GammaRamp(*this, r); });
+  drawing_slot(45, [this](sim::Regs& r) { return HwUpdateColors(*this, r); });
 }
 
 template <int Bits>

@@ -1,7 +1,8 @@
-// The chip's colour table in the second generation: slot 3 uploads a range of HwColorTable (the
+// The chip's colour table in the second generation, and the pixels it indexes: slot 3 uploads a range of HwColorTable (the
 // host has filled it) and waits until the chip has taken it, slot 21 sets the gamma ramp into
 // HwColorTable and uploads the whole table, or reads the table back as a ramp. Both work at every
-// depth: at 16 and 32 bits the table is the gamma table.
+// depth: at 16 and 32 bits the table is the gamma table. Slot 45 retranslates screen pixels after
+// a palette change at 8 bits.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +29,14 @@ uint32_t HwSetPalette(Core<Bits>& core, sim::Regs& r);
 // ramp or the table cannot be reached.
 template <int Bits>
 uint32_t GammaRamp(Core<Bits>& core, sim::Regs& r);
+
+// HwUpdateColors, slot 45 (cores/common/update_colors.h for the frame): at 8 bits, the pixels of a
+// screen rectangle, cut to the visible screen, through the translate table: each line is read
+// back through the memory-to-memory copy into one half of BounceBuffer at its screen x while the
+// other half's line, translated, goes back to the screen as an image. Result 1 (also at 16 and 32
+// bits, where nothing is written, and for an empty rectangle); 0 when the frame or the table
+// cannot be read.
+template <int Bits>
+uint32_t HwUpdateColors(Core<Bits>& core, sim::Regs& r);
 
 }  // namespace kz::gen2

@@ -10,6 +10,11 @@
 #include "sim/chip/gen1_polygon.h"
 #include "sim/chip/gen1_rectangle.h"
 #include "sim/chip/gen1_stretch.h"
+#include "sim/chip/gen2_image.h"
+#include "sim/chip/gen2_line.h"
+#include "sim/chip/gen2_pattern.h"
+#include "sim/chip/gen2_polygon.h"
+#include "sim/chip/gen2_rectangle.h"
 #include "sim/chip/memory_copy.h"
 #include "sim/machine/fault.h"
 
@@ -42,6 +47,15 @@ GraphicsEngine::GraphicsEngine(Machine& m, ChipGeneration generation) : m_(m), g
     add_model(kColourTableHandle, std::make_unique<ColourTableModel>(0x184));
     add_model(kMemoryCopyHandle, std::make_unique<MemoryCopyModel>(0x184, 0x188));
     add_model(kPlacementCopyHandle, std::make_unique<MemoryCopyModel>(0x184, 0x188));
+    add_model(kImage2Handle, std::make_unique<Image2Model>());
+    add_model(kImage565Handle2, std::make_unique<Image2Model>());
+    add_model(kImage555Handle2, std::make_unique<Image2Model>());
+    add_model(kIndexedImageHandle, std::make_unique<IndexedImageModel>());
+    add_model(kExpansion2Handle, std::make_unique<Expansion2Model>());
+    add_model(kPatternHandle, std::make_unique<PatternModel2>());
+    add_model(kRectangleHandle, std::make_unique<RectangleModel2>());
+    add_model(kLineHandle, std::make_unique<LineModel2>());
+    add_model(kPolygonHandle, std::make_unique<PolygonModel2>());
     return;
   }
   add_model(kColourTableHandle, std::make_unique<ColourTableModel>());

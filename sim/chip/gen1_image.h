@@ -26,6 +26,13 @@ namespace kz::sim {
 inline constexpr uint32_t kImageHandle = 0x1300;
 inline constexpr uint32_t kImage555Handle = 0x1600;
 
+// The chip's widening of a 5-bit field to 8 bits, and of a 6-bit one.
+constexpr uint32_t ChipWiden5(uint32_t c) { return c << 3 | c >> 2; }
+constexpr uint32_t ChipWiden6(uint32_t g) { return g << 2 | g >> 4; }
+uint32_t SamePixel(uint32_t px);
+// A 5-5-5 pixel as 8-8-8, each field widened.
+uint32_t Widen555(uint32_t px);
+
 class ImageModel : public ObjectModel {
  public:
   void created(Gen1Engine&, uint32_t) override { image_.reset(); }
@@ -33,10 +40,20 @@ class ImageModel : public ObjectModel {
 
   uint32_t images() const { return images_; }  // images begun (for tests)
 
+ protected:
+  // The data's pixels as the object's format value (0x300) names them: their size, and how one
+  // becomes a destination pixel. The second generation's image objects (gen2_image.h) name
+  // theirs otherwise; the streaming of rows is the same.
+  struct DataPixels {
+    uint32_t bytes = 0;
+    uint32_t (*convert)(uint32_t) = nullptr;
+  };
+  virtual DataPixels data_pixels(uint32_t format_value, const Raster& raster) const;
+
  private:
   struct Image {
     Raster raster;
-    PixelFormat fmt;
+    DataPixels px;
     int32_t x, y, drawn_w, drawn_h, sent_w, sent_h;
     int32_t row = 0, dword = 0;
   };

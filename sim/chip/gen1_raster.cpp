@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/chip/gen2_pattern.h"
 #include "sim/machine/fault.h"
 
 namespace kz::sim {
@@ -12,6 +13,18 @@ constexpr uint16_t kClipPoint = 0x300, kClipSize = 0x304;
 constexpr uint16_t kRopCode = 0x300;
 constexpr uint16_t kShape = 0x308, kZeroColour = 0x310, kOneColour = 0x314, kRowsLow = 0x318,
                    kRowsHigh = 0x31C;
+// The second generation's surfaces object: both surfaces in one.
+constexpr uint16_t kSourceContext2 = 0x184, kDestContext2 = 0x188, kFormat2 = 0x300, kPitches2 = 0x304,
+                   kSourceOffset2 = 0x308, kDestOffset2 = 0x30C;
+
+PixelFormat SurfaceFormat2(uint32_t value) {
+  switch (value) {
+    case 1: return {1, 0xFF, 0xFF00};
+    case 4: return {2, 0xFFFF, 0xFFFF0000};
+    case 6: return {4, 0x00FFFFFF, 0xFF000000};
+    default: fault("chip: the surfaces object has the pixel format %u, which the engine does not know", value);
+  }
+}
 }  // namespace
 
 PixelFormat FormatOf(uint32_t value, const char* whose) {
@@ -31,6 +44,22 @@ uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
 }
 
 std::optional<SurfaceView> SurfaceView::Of(Gen1Engine& e, uint32_t handle) {
+  if (e.second()) {
+    const bool dest = handle == kDestSurfaceHandle;
+    if (!e.exists(kDestSurfaceHandle)) return std::nullopt;
+    const std::optional<MemoryContext> ctx =
+        e.context(e.value(kDestSurfaceHandle, dest ? kDestContext2 : kSourceContext2));
+    if (!ctx) return std::nullopt;
+    const uint32_t pitches = e.value(kDestSurfaceHandle, kPitches2);
+    SurfaceView v;
+    v.mem_ = &e.memory();
+    v.ctx_base_ = ctx->base;
+    v.ctx_size_ = ctx->size;
+    v.offset_ = e.value(kDestSurfaceHandle, dest ? kDestOffset2 : kSourceOffset2);
+    v.pitch_ = dest ? pitches & 0xFFFF : pitches >> 16;
+    v.fmt_ = SurfaceFormat2(e.value(kDestSurfaceHandle, kFormat2));
+    return v;
+  }
   if (!e.exists(handle)) return std::nullopt;
   const std::optional<MemoryContext> ctx = e.context(e.value(handle, kContext));
   if (!ctx) return std::nullopt;
@@ -98,6 +127,8 @@ Raster::Raster(Gen1Engine& e) : engine_(&e), dest_(SurfaceView::Of(e, kDestSurfa
   pattern_ = e.value(kPatternHandle, kRowsLow) | uint64_t(e.value(kPatternHandle, kRowsHigh)) << 32;
   zero_colour_ = e.value(kPatternHandle, kZeroColour);
   one_colour_ = e.value(kPatternHandle, kOneColour);
+  colour_pattern_ = e.second() && dest_ && e.value(kPatternHandle, kPatternKind) == kColourPattern;
+  if (colour_pattern_) colours_ = ColourPatternPixels(e, dest_->format().bytes);
 }
 
 bool Raster::cut(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
@@ -112,7 +143,9 @@ void Raster::plot(int32_t x, int32_t y, uint32_t s, bool s_opaque) const {
   if (!dest_ || !in_clip(x, y)) return;
   if (reads_s_ && !s_opaque) return;
   uint32_t p = 0;
-  if (reads_p_) {
+  if (reads_p_ && colour_pattern_) {
+    p = colours_[size_t(8 * (y & 7) + (x & 7))];
+  } else if (reads_p_) {
     const int32_t along = shape_ == 2 ? y : x;
     const uint32_t byte = shape_ == 0 ? uint32_t(y & 7) : uint32_t(along & 63) >> 3;
     const bool one = pattern_ >> (8 * byte + 7 - uint32_t(along & 7)) & 1;

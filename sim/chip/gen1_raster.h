@@ -22,6 +22,12 @@
 //   7 - (x & 7); shape 2 the same column of 64 pixels along y, repeated across: byte
 //   (y & 63) >> 3, bit 7 - (y & 7). The line drawers use shapes 1 and 2 for styled pens. Any
 //   other shape is a fault.
+// - Second generation: one surfaces object 0x1F00 holds both surfaces: 0x184 the memory context of
+//   the source's pixels and 0x188 the destination's, 0x300 the pixel format of both (1 palette
+//   indices of 8 bits, 4 5-6-5 pixels of 16 bits, 6 pixels of 32 bits), 0x304 the pitches (the
+//   destination's in the low half, the source's in the high half), 0x308 the source's offset and
+//   0x30C the destination's. Its pattern object also holds an 8 x 8 colour pattern
+//   (gen2_pattern.h). The opaque marks are 0xFFFF0000 at 16 bits, 0xFF000000 at 32, 0xFF00 at 8.
 // - Opaque mark: a pattern colour or a colour-expansion colour is drawn only when it carries the
 //   mark of the destination's format (0x8000 at 16 bits, 0xFF000000 at 32, 0xFF00 at 8); without
 //   it the pixel keeps the destination (when the raster operation reads that operand). Every
@@ -33,6 +39,7 @@
 //   draw, so that a call costs what it draws, however large the rectangle it names.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -120,6 +127,8 @@ class Raster {
   uint64_t pattern_ = 0;
   uint32_t shape_ = 0;
   uint32_t zero_colour_ = 0, one_colour_ = 0;
+  bool colour_pattern_ = false;  // second generation: the pattern object's colour pattern
+  std::array<uint32_t, 64> colours_{};
 };
 
 // Bit i of the result is bit (4p + 2s + d) of the code for bits i of the operands.

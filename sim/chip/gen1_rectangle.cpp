@@ -19,8 +19,9 @@ void FillRect(const Raster& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
   r.each(x0, y0, x1, y1, [&](int32_t x, int32_t y) { r.plot(x, y, s); });
 }
 
-ColourExpansion::Setup ColourExpansion::Read(const Gen1Engine& e, uint32_t handle, uint32_t point) {
-  auto v = [&](uint16_t m) { return e.value(handle, m); };
+ColourExpansion::Setup ColourExpansion::Read(const Gen1Engine& e, uint32_t handle, uint32_t point,
+                                             uint16_t first) {
+  auto v = [&](uint32_t at) { return e.value(handle, uint16_t(first + (at - kExpClipTopLeft))); };
   Setup s;
   s.x = Lo(point);
   s.y = Hi(point);

@@ -43,8 +43,9 @@ class ColourExpansion {
   };
   using Plot = std::function<void(int32_t x, int32_t y, uint32_t colour)>;
   // The setup of the expansion methods 0x13E4 to 0x13FC as `handle` holds them, `point` being
-  // the value written to 0x13FC.
-  static Setup Read(const Gen1Engine& e, uint32_t handle, uint32_t point);
+  // the value written to 0x13FC; an object whose expansion methods lie elsewhere names the first
+  // of them (the clip's top-left).
+  static Setup Read(const Gen1Engine& e, uint32_t handle, uint32_t point, uint16_t first = 0x13E4);
   ColourExpansion(const Setup& s, Plot plot) : s_(s), plot_(std::move(plot)) {}
   // One dword of row data; false when the expansion already had all its rows.
   bool data(uint32_t dword);

@@ -9,6 +9,7 @@
 #include "cores/common/host_shared_block.h"
 #include "sim/chip/gen1_colour_table.h"
 #include "tests/gen1/blit_fixture.h"
+#include "tests/gen1/retranslate_reference.h"
 
 namespace kz::gen1::test {
 namespace {
@@ -163,29 +164,6 @@ TEST(SetPalette, TheOtherBuildsAnswerOneAndSendNothing) {
 uint32_t UpdateColors(BlitBoard& b, int x, int y, int w, int h, sim::FarPtr16 table) {
   return b.rig().host.call(45, sim::FrameArgs().sw(int16_t(x)).sw(int16_t(y)).sw(int16_t(w))
                                    .sw(int16_t(h)).ptr(table));
-}
-
-struct Rect {
-  int x, y, w, h;
-};
-
-// The screen after retranslating r through `to`: every visible pixel inside r mapped, the rest
-// as it was.
-std::vector<uint8_t> Retranslated(std::vector<uint8_t> px, int sw, int sh, const Rect& r,
-                                  const std::vector<uint8_t>& to) {
-  for (int yy = std::max(0, r.y); yy < std::min(sh, r.y + r.h); ++yy)
-    for (int xx = std::max(0, r.x); xx < std::min(sw, r.x + r.w); ++xx)
-      px[size_t(yy * sw + xx)] = to[px[size_t(yy * sw + xx)]];
-  return px;
-}
-
-std::vector<uint8_t> ScreenPixels(BlitBoard& b) {
-  b.rig().chip_idle();
-  const Surface s = b.screen();
-  std::vector<uint8_t> px;
-  for (int y = 0; y < s.h; ++y)
-    for (int x = 0; x < s.w; ++x) px.push_back(uint8_t(b.get(s, x, y)));
-  return px;
 }
 
 struct Timing {

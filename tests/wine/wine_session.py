@@ -92,6 +92,30 @@ def run_logged(args, env, log, timeout):
                        timeout=timeout, check=True)
 
 
+def log_tail(log, lines=15):
+    try:
+        with open(os.path.join(session_dir(), log), "rb") as f:
+            return b"".join(f.readlines()[-lines:]).decode(errors="replace")
+    except FileNotFoundError:
+        return ""
+
+
+def boot_prefix(wine, env, prefix):
+    """Creates the prefix with wineboot; once more in a fresh prefix if the first try fails (a
+    first boot after Wine's installation can fail once), then fails with the end of Wine's log."""
+    for attempt in (1, 2):
+        try:
+            run_logged(wine + ["wineboot", "--init"], env, "wine.log", 180)
+            return
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as error:
+            subprocess.run(["wineserver", "--kill"], env=env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            shutil.rmtree(prefix, ignore_errors=True)
+            failure = error
+    sys.exit(f"wineboot --init failed twice ({failure}); the end of "
+             f"{os.path.join(session_dir(), 'wine.log')}:\n{log_tail('wine.log')}")
+
+
 def start_xvfb():
     read_end, write_end = os.pipe()
     with open(os.path.join(session_dir(), "xvfb.log"), "wb") as log:
@@ -133,7 +157,7 @@ def start():
         json.dump(state, f)
     env = wine_env(state)
     wine = state["wine"]
-    run_logged(wine + ["wineboot", "--init"], env, "wine.log", 180)
+    boot_prefix(wine, env, state["prefix"])
     for key, name, value in [(r"HKCU\Software\Wine\Explorer", "Desktop", "Default"),
                              (r"HKCU\Software\Wine\Explorer\Desktops", "Default", DESKTOP)]:
         run_logged(wine + ["reg", "add", key, "/v", name, "/d", value, "/f"], env, "wine.log", 60)
