@@ -142,27 +142,31 @@ inline void StringFill(uint8_t* d, size_t qwords, uint64_t value) {
 #endif
 
 #if KZ_ROW_MASKED
-// Byte-masked stores at the unaligned ends, aligned 64-byte stores between; nothing is stored
-// twice.
+// Byte-masked stores at the unaligned ends, aligned stores between, nothing stored twice. The
+// stores are of 32 bytes: 64-byte ones measured 5% to 30% slower on fills, on short and long
+// rows, in and out of the caches.
 void Fill(uint8_t* d, size_t bytes, uint64_t value) {
-  const size_t head = (64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63;
-  const __m512i v = _mm512_set1_epi64(static_cast<long long>(value));
-  if (bytes <= head) return _mm512_mask_storeu_epi8(d, _bzhi_u64(~0ull, unsigned(bytes)), v);
-  if (head) _mm512_mask_storeu_epi8(d, _bzhi_u64(~0ull, unsigned(head)), v);
-  const uint64_t at = InPhase(value, head);
-  const __m512i a = _mm512_set1_epi64(static_cast<long long>(at));
+  const size_t head = (32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31;
+  const __m256i v = _mm256_set1_epi64x(static_cast<long long>(value));
+  if (bytes <= head) return _mm256_mask_storeu_epi8(d, _bzhi_u32(~0u, unsigned(bytes)), v);
+  if (head) _mm256_mask_storeu_epi8(d, _bzhi_u32(~0u, unsigned(head)), v);
   size_t i = head;
 #if KZ_ROW_STRING_FILL
   if (bytes - i >= kStringFillBytes) {
+    // From a 64-byte boundary: the string store writes whole lines from there.
+    const size_t lead = (64 - (reinterpret_cast<uintptr_t>(d + i) & 63)) & 63;
+    if (lead) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), _mm256_set1_epi64x(static_cast<long long>(InPhase(value, i))));
+    i += lead;
     const size_t q = (bytes - i) / 8;
-    StringFill(d + i, q, at);
+    StringFill(d + i, q, InPhase(value, i));
     i += q * 8;
   }
 #endif
-  for (; i + 256 <= bytes; i += 256)
-    for (size_t k = 0; k < 256; k += 64) _mm512_store_si512(d + i + k, a);
-  for (; i + 64 <= bytes; i += 64) _mm512_store_si512(d + i, a);
-  if (i < bytes) _mm512_mask_storeu_epi8(d + i, _bzhi_u64(~0ull, unsigned(bytes - i)), a);
+  const __m256i a = _mm256_set1_epi64x(static_cast<long long>(InPhase(value, i)));
+  for (; i + 128 <= bytes; i += 128)
+    for (size_t k = 0; k < 128; k += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + k), a);
+  for (; i + 32 <= bytes; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), a);
+  if (i < bytes) _mm256_mask_storeu_epi8(d + i, _bzhi_u32(~0u, unsigned(bytes - i)), a);
 }
 #else
 // Rows of at least sizeof(X) bytes: an unaligned store at each end, aligned stores between.
