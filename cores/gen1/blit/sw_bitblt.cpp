@@ -241,18 +241,26 @@ depth8::ByteRop SelectBytes(BlitEnv& env, uint8_t code, depth8::ByteOperands ope
   return op;
 }
 
+// The 8-bit build's fill of a rectangle with one byte by aligned stores: its lines as one run
+// where they lie end to end, else line by line.
+void FillByteRect(const MemSurface& d, const BltRect& rc, uint8_t v) {
+  SurfaceRows to(d, rc.dy, uint32_t(rc.dx));
+  if (to.steps_through(rc.h) && (to.step() == rc.w || to.step() == -rc.w)) {
+    const int32_t low = to.step() < 0 ? rc.dy + rc.h - 1 : rc.dy;
+    return depth8::FillBytes(d.row(low) + rc.dx, d.line(low) + uint32_t(rc.dx), rc.w * rc.h, v);
+  }
+  for (int32_t i = 0; i < rc.h; ++i, to.next())
+    depth8::FillBytes(to.get(), d.line(rc.dy + i) + uint32_t(rc.dx), rc.w, v);
+}
+
 // Slot 8 of the 8-bit build: fills by aligned stores, every other code as DSTINVERT through the
 // dwords that each line touches, cut where the line's bytes end.
 void DstBytes(BlitEnv& env, const MemSurface& d, const BltRect& rc, uint8_t code) {
+  if (code == 0x00 || code == 0xFF) return FillByteRect(d, rc, code);
   sim::LinearMemory& mem = env.mem();
   const depth8::DwordSpan span = depth8::DwordSpan::Of(rc.dx, rc.w);
   for (int32_t i = 0; i < rc.h; ++i) {
     const uint32_t line = d.line(rc.dy + i);
-    if (code == 0x00 || code == 0xFF) {
-      const uint32_t at = line + uint32_t(rc.dx);
-      depth8::FillBytes(mem.span(at, uint32_t(rc.w)).data(), at, rc.w, code);
-      continue;
-    }
     const uint32_t held = std::min(span.bytes, d.line_bytes_held(rc.dy + i) - span.first);
     depth8::InvertDwords(mem.span(line + span.first, held).data(), rc.dx, rc.w, held);
   }
@@ -295,11 +303,10 @@ uint32_t PatternBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) rows[y][x] = uint8_t(solid ? brush.solid : brush.pattern[y][x]);
   auto row = [&](int32_t x0, int32_t x1, int32_t y) {
-    const uint32_t at = dst.line(y) + uint32_t(x0);
-    uint8_t* d = mem.span(at, uint32_t(x1 - x0)).data();
-    if (fill) depth8::FillBytes(d, at, x1 - x0, uint8_t(brush.solid));
-    else depth8::PatternLine(op, d, x1 - x0, x0, rows[y & 7], solid ? 4 : 8);
+    uint8_t* d = mem.span(dst.line(y) + uint32_t(x0), uint32_t(x1 - x0)).data();
+    depth8::PatternLine(op, d, x1 - x0, x0, rows[y & 7], solid ? 4 : 8);
   };
+  if (fill) return FillByteRect(dst, rc, uint8_t(brush.solid)), 1;
   if (!spans) {
     for (int32_t i = 0; i < rc.h; ++i) row(rc.dx, rc.dx + rc.w, rc.dy + i);
     return 1;
