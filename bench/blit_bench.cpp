@@ -1,8 +1,19 @@
 // Benchmarks of the first generation's processor BitBlt entries (slots 8 to 11) at 16 and 32 bits
 // per pixel, each called as the host calls it (through row 46), on memory bitmaps of the size of
-// the case (the simulated host's memory is raised to hold 4096 x 2160). The 8-bit build reads
-// sources only from video memory: its cases (at 1024 x 768) read a 1024 x 768 screen back through
-// the chip's memory-to-memory copy (the chip model executing).
+// the case (the simulated host's memory is raised to hold 4096 x 2160), and of the 8-bit build's
+// entries at 1024 x 768.
+//
+// The 8-bit build's slot 9 reads its source only from video memory, through the chip's
+// memory-to-memory copy into host memory; what the processor does is then draw the lines read
+// back. So its codes are timed twice:
+// - .../lines/...: the core's line work of slot 9 (the line work chosen for the call, as the
+//   entry chooses it, over every line of the rectangle: DrawByteSourceRows) from the screen's
+//   1024 x 768 pixels in host memory into the destination bitmap; this is what the aims judge;
+// - .../screen/...: the whole call from the screen, its time mostly the chip model's: lines_us is
+//   the line work of the same rectangle, timed in the same rounds, and standin_us (call less
+//   lines) the read-back through the simulated chip, the stand-in's cost, not the core's.
+// Slot 11 (0xB8, 0x8E, 0x1B) and slots 8 and 10 draw from and into host memory as the host calls
+// them.
 //
 // Each case runs in rounds interleaved with its anchors, and every figure is a median over the
 // rounds (bench/interleave.h): x_memcpy = this / memcpy over the same bytes, x_rows = this / memcpy
@@ -16,7 +27,9 @@
 //   less 8 x 8, over 56 rows) beside pixman's;
 // - AllCodes/N: slot 11 under every ROP3 code at 1024 x 768 with a colour source and brush: the
 //   median ratio to memcpy, the worst five codes and how many lie above 3x, also printed as a
-//   table after the run.
+//   table after the run; at 8 bits also SourceCodes/8 (the 16 codes of source and destination
+//   through slot 9's line work) and PatternCodes/8 (the 16 codes of pattern and destination
+//   through slot 10 with a colour brush).
 //
 // `--rounds=N` (before Google Benchmark's own options) sets the rounds (default 9); `--isa=NAME`
 // runs that version of the row kernels (baseline, avx2, avx512; default the machine's choice).
@@ -26,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +49,8 @@
 
 #include "bench/interleave.h"
 #include "cores/gen1/blit/row_kernels.h"
+#include "cores/gen1/rop/rop3_definition.h"
+#include "cores/gen1/blit/sw_bitblt.h"
 #include "cores/gen1/core.h"
 #include "sim/host/memory_bitmap.h"
 #include "sim/rig.h"
@@ -47,6 +63,8 @@ using bench::Rounds;
 
 int g_rounds = 9;
 const gen1::RowKernels* g_isa = nullptr;
+// The row kernels the 8-bit core runs (its choice, or --isa).
+const gen1::RowKernels* g_kernels8 = &gen1::ChosenRowKernels();
 
 struct Size {
   int w, h;
@@ -279,6 +297,48 @@ void RunCase(benchmark::State& st, int bits, const BlitCase& s, Size size) {
   else if (s.pixman != Anchor::None) st.SetLabel("pixman does not do this at this depth");
 }
 
+// The 8-bit build's slot 9 line work under `code` over the whole 1024 x 768 rectangle, from the
+// screen's pixels (in host memory) into the destination bitmap of that size.
+Fn ByteLines(Board& b, Bitmaps& m, uint8_t code) {
+  const std::optional<core::MemSurface> dst =
+      core::ReadMemSurface(b.rig.m, sim::FarPtr16::from_dword(m.dst.header), true, 0);
+  if (!dst) std::abort();
+  const uint8_t* screen = b.rig.m.mem.ptr(b.rig.host.vram_base(), uint32_t(kScreen.w * kScreen.h));
+  const depth8::SourceLines lines(gen1::ByteRopOf(code, depth8::ByteOperands::Source, *g_kernels8),
+                                  code, nullptr);
+  const core::BltRect rc{0, 0, 0, 0, kScreen.w, kScreen.h};
+  return [=] { gen1::DrawByteSourceRows(lines, *dst, rc, 0, rc.h, screen, uint32_t(kScreen.w)); };
+}
+
+void RunLines(benchmark::State& st, uint8_t code) {
+  Board& b = BoardOf(8);
+  Bitmaps& m = b.at(kScreen);
+  const size_t row = size_t(kScreen.w);
+  Rounds r({ByteLines(b, m, code), Memcpy(m, row * size_t(kScreen.h)), MemcpyRows(m, row, kScreen.h)});
+  for (auto _ : st) st.SetIterationTime(r.round());
+  st.counters["us"] = r.time(0) * 1e6;
+  st.counters["x_memcpy"] = r.ratio(0, 1);
+  st.counters["x_rows"] = r.ratio(0, 2);
+}
+
+// The whole call of slot 9 from the screen, with its line work and memcpy in the same rounds.
+void RunScreen(benchmark::State& st, uint8_t code) {
+  Board& b = BoardOf(8);
+  Bitmaps& m = b.at(kScreen);
+  Call call = MakeCall(b, m, 9, code, Src::Screen, "", Mode::Opaque, kScreen.w, kScreen.h);
+  if (call() != 1) return st.SkipWithError("the entry did not draw");
+  Rounds r({[&call] { call(); }, ByteLines(b, m, code), Memcpy(m, size_t(kScreen.w) * size_t(kScreen.h))});
+  for (auto _ : st) st.SetIterationTime(r.round());
+  if (call.result != 1) return st.SkipWithError("the entry did not draw");
+  using V = const std::vector<double>&;
+  st.counters["us"] = r.time(0) * 1e6;
+  st.counters["x_memcpy"] = r.ratio(0, 2);
+  st.counters["lines_us"] = r.time(1) * 1e6;
+  st.counters["standin_us"] = r.of([](V t) { return t[0] - t[1]; }) * 1e6;
+  st.counters["standin_x_memcpy"] = r.of([](V t) { return (t[0] - t[1]) / t[2]; });
+  st.SetLabel("standin: the chip model's read-back, the stand-in's cost");
+}
+
 // PerCall/N: see the head of this file.
 void RunPerCall(benchmark::State& st, int bits) {
   Board& b = BoardOf(bits);
@@ -303,16 +363,19 @@ void RunPerCall(benchmark::State& st, int bits) {
   st.counters["row_x_pixman"] = r.of([](V t) { return (t[2] - t[0]) / (t[4] - t[3]); });
 }
 
-// The summary of AllCodes/N, printed after the run.
+// The summaries of AllCodes/N, SourceCodes/8 and PatternCodes/8, printed after the run.
 struct CodeSummary {
-  int bits;
+  std::string what;
   double median;
   int over_3x;
   std::vector<std::pair<double, int>> worst;
 };
 std::vector<CodeSummary> g_summaries;
 
-void RunAllCodes(benchmark::State& st, int bits) {
+// Times `codes`, each drawn by make(code) (which answers false when the entry does not draw),
+// against memcpy of the bytes of a 1024 x 768 bitmap.
+void RunCodes(benchmark::State& st, int bits, const std::string& what, const std::vector<uint8_t>& codes,
+              const std::function<std::optional<Fn>(uint8_t)>& make) {
   Board& b = BoardOf(bits);
   Bitmaps& m = b.at(kScreen);
   const size_t bytes = size_t(kScreen.w) * size_t(kScreen.h) * b.pixel_bytes();
@@ -321,10 +384,10 @@ void RunAllCodes(benchmark::State& st, int bits) {
   for (auto _ : st) {
     ratios.clear();
     total = 0;
-    for (int code = 0; code < 256; ++code) {
-      Call call = MakeCall(b, m, 11, uint8_t(code), Src::Colour, "colour", Mode::Opaque, kScreen.w, kScreen.h);
-      if (call() != 1) return st.SkipWithError("the entry did not draw");
-      Rounds r({[&call] { call(); }, Memcpy(m, bytes)});
+    for (uint8_t code : codes) {
+      const std::optional<Fn> f = make(code);
+      if (!f) return st.SkipWithError("the entry did not draw");
+      Rounds r({*f, Memcpy(m, bytes)});
       r.run(g_rounds);
       ratios.push_back({r.ratio(0, 1), code});
       total += r.time(0);
@@ -334,7 +397,7 @@ void RunAllCodes(benchmark::State& st, int bits) {
   std::vector<double> only;
   for (const auto& [ratio, code] : ratios) only.push_back(ratio);
   std::sort(ratios.rbegin(), ratios.rend());
-  CodeSummary s{bits, bench::Median(only), 0, {ratios.begin(), ratios.begin() + 5}};
+  CodeSummary s{what, bench::Median(only), 0, {ratios.begin(), ratios.begin() + std::min<size_t>(5, ratios.size())}};
   for (const auto& [ratio, code] : ratios) s.over_3x += ratio > 3;
   st.counters["median_x_memcpy"] = s.median;
   st.counters["worst_x_memcpy"] = ratios.front().first;
@@ -342,11 +405,39 @@ void RunAllCodes(benchmark::State& st, int bits) {
   g_summaries.push_back(s);
 }
 
+// A call of `slot` under code at 1024 x 768, as a timed function, or nothing when it does not draw.
+std::function<std::optional<Fn>(uint8_t)> CallsOf(int bits, int slot, Src src, const std::string& brush) {
+  return [=](uint8_t code) -> std::optional<Fn> {
+    Board& b = BoardOf(bits);
+    Call call = MakeCall(b, b.at(kScreen), slot, code, src, brush, Mode::Opaque, kScreen.w, kScreen.h);
+    if (call() != 1) return std::nullopt;
+    return Fn([call]() mutable { call(); });
+  };
+}
+
+void RunAllCodes(benchmark::State& st, int bits) {
+  std::vector<uint8_t> all;
+  for (int c = 0; c < 256; ++c) all.push_back(uint8_t(c));
+  RunCodes(st, bits, "slot 11, all 256 codes, " + std::to_string(bits) + " bits", all,
+           CallsOf(bits, 11, Src::Colour, "colour"));
+}
+
+// The codes that read the source and not the pattern (slot 9), or the pattern and not the source
+// (slot 10).
+std::vector<uint8_t> CodesReading(uint8_t reads) {
+  std::vector<uint8_t> v;
+  for (int c = 0; c < 256; ++c) {
+    const uint8_t u = gen1::Rop3OperandUsage[c] & (gen1::kRopReadsSource | gen1::kRopReadsPattern);
+    if (u == reads) v.push_back(uint8_t(c));
+  }
+  return v;
+}
+
 void PrintSummaries() {
   if (g_summaries.empty()) return;
-  std::printf("\nAll 256 ROP3 codes, slot 11 at %dx%d, time / memcpy of the same bytes (median of %d rounds):\n",
+  std::printf("\nROP3 codes at %dx%d, time / memcpy of the same bytes (median of %d rounds):\n",
               kScreen.w, kScreen.h, g_rounds);
-  std::printf("| bits | median | worst five | codes over 3x |\n|---|---|---|---|\n");
+  std::printf("| codes | median | worst five | codes over 3x |\n|---|---|---|---|\n");
   for (const CodeSummary& s : g_summaries) {
     std::string worst;
     for (const auto& [ratio, code] : s.worst) {
@@ -354,7 +445,7 @@ void PrintSummaries() {
       std::snprintf(buf, sizeof buf, "%s0x%02X %.2f", worst.empty() ? "" : ", ", code, ratio);
       worst += buf;
     }
-    std::printf("| %d | %.2f | %s | %d |\n", s.bits, s.median, worst.c_str(), s.over_3x);
+    std::printf("| %s | %.2f | %s | %d |\n", s.what.c_str(), s.median, worst.c_str(), s.over_3x);
   }
 }
 
@@ -384,19 +475,22 @@ const std::vector<BlitCase> kCases = {
     {"SRCCOPY/1-bit/transparent-blt", 9, 0xCC, Src::Mono, "", Mode::TransparentBlt, Anchor::Composite},
 };
 
-// The 8-bit build's entries: sources from the screen (video memory).
+// The 8-bit build's entries through the host, on memory bitmaps (slot 11's source included).
 const std::vector<BlitCase> kCases8 = {
-    {"SRCCOPY", 9, 0xCC, Src::Screen, "", Mode::Opaque, Anchor::Blt},
-    {"SRCINVERT", 9, 0x66, Src::Screen},
     {"PATCOPY/solid", 10, 0xF0, Src::None, "solid", Mode::Opaque, Anchor::Fill},
+    {"BLACKNESS", 8, 0x00, Src::None, "", Mode::Opaque, Anchor::Fill},
     {"PATCOPY/colour", 10, 0xF0, Src::None, "colour"},
     {"PATINVERT/mono", 10, 0x5A, Src::None, "mono"},
-    {"BLACKNESS", 8, 0x00, Src::None, "", Mode::Opaque, Anchor::Fill},
     {"DSTINVERT", 8, 0x55, Src::None},
-    {"0xB8/colour", 11, 0xB8, Src::Screen, "colour"},
-    {"0x8E/colour", 11, 0x8E, Src::Screen, "colour"},
-    {"0x1B/solid", 11, 0x1B, Src::Screen, "solid"},
+    {"0xB8/colour", 11, 0xB8, Src::Colour, "colour"},
+    {"0x8E/colour", 11, 0x8E, Src::Colour, "colour"},
+    {"0x1B/solid", 11, 0x1B, Src::Colour, "solid"},
 };
+
+// Slot 9 of the 8-bit build: its line work, and whole calls from the screen.
+const std::vector<std::pair<std::string, uint8_t>> kLines8 = {
+    {"SRCCOPY", 0xCC}, {"SRCINVERT", 0x66}, {"SRCAND", 0x88}, {"0x22", 0x22}};
+const std::vector<std::pair<std::string, uint8_t>> kScreen8 = {{"SRCCOPY", 0xCC}, {"SRCINVERT", 0x66}};
 
 void Register() {
   for (int bits : {16, 32}) {
@@ -415,11 +509,37 @@ void Register() {
     benchmark::RegisterBenchmark(("AllCodes" + d).c_str(), [bits](benchmark::State& st) { RunAllCodes(st, bits); })
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
   }
+  std::string size = "/";
+  size += std::to_string(kScreen.w);
+  size += "x";
+  size += std::to_string(kScreen.h);
+  size += "/8";
   for (const BlitCase& s : kCases8) {
-    const std::string name = s.name + "/" + std::to_string(kScreen.w) + "x" + std::to_string(kScreen.h) + "/8";
-    benchmark::RegisterBenchmark(name.c_str(), [s](benchmark::State& st) { RunCase(st, 8, s, kScreen); })
+    benchmark::RegisterBenchmark((s.name + size).c_str(), [s](benchmark::State& st) { RunCase(st, 8, s, kScreen); })
         ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(g_rounds);
   }
+  for (const auto& [name, code] : kLines8) {
+    const uint8_t c = code;
+    benchmark::RegisterBenchmark((name + "/lines" + size).c_str(), [c](benchmark::State& st) { RunLines(st, c); })
+        ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(g_rounds);
+  }
+  for (const auto& [name, code] : kScreen8) {
+    const uint8_t c = code;
+    benchmark::RegisterBenchmark((name + "/screen" + size).c_str(), [c](benchmark::State& st) { RunScreen(st, c); })
+        ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(g_rounds);
+  }
+  benchmark::RegisterBenchmark("SourceCodes/8", [](benchmark::State& st) {
+    Board& b = BoardOf(8);
+    RunCodes(st, 8, "slot 9 line work, the 12 codes of source and destination, 8 bits",
+             CodesReading(gen1::kRopReadsSource),
+             [&b](uint8_t code) -> std::optional<Fn> { return ByteLines(b, b.at(kScreen), code); });
+  })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+  benchmark::RegisterBenchmark("PatternCodes/8", [](benchmark::State& st) {
+    RunCodes(st, 8, "slot 10 colour brush, the 12 codes of pattern and destination, 8 bits",
+             CodesReading(gen1::kRopReadsPattern), CallsOf(8, 10, Src::None, "colour"));
+  })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+  benchmark::RegisterBenchmark("AllCodes/8", [](benchmark::State& st) { RunAllCodes(st, 8); })
+      ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 }
 
 }  // namespace
@@ -433,6 +553,7 @@ int main(int argc, char** argv) {
       for (const gen1::RowKernels* k : gen1::UsableRowKernels())
         if (std::strcmp(k->name, argv[i] + 6) == 0) g_isa = k;
       if (!g_isa) return std::fprintf(stderr, "this machine does not run the row kernels %s\n", argv[i] + 6), 1;
+      g_kernels8 = g_isa;
     } else {
       args.push_back(argv[i]);
     }

@@ -74,8 +74,16 @@ void SourceLine(const ByteRop& op, uint8_t* d, const uint8_t* s, int32_t n, int3
   st.d = d + head;
   st.s = s + head;
   op.fast.routine(st);
+  // A code without a routine: its row kernel, which computes what the fragment does.
+  if (op.rows && st.n > 0) return op.rows(st.d, st.s, st.s, size_t(st.n));
   for (int32_t i = 0; i < st.n; ++i) st.d[i] = uint8_t(op.fragment(st.d[i], 0, st.s[i]));
 }
+
+SourceLines::SourceLines(const ByteRop& op, uint8_t code, const uint8_t* table)
+    : kind_(table ? (code == 0xCC ? Kind::TranslatedCopy : Kind::Translated)
+                  : (code == 0xCC ? Kind::Copy : Kind::Rop)),
+      op_(op),
+      table_(table) {}
 
 namespace {
 
@@ -101,9 +109,12 @@ void TranslatedSourceLine(const ByteRop& op, uint8_t* d, const uint8_t* s, int32
 }
 
 void PatternLine(const ByteRop& op, uint8_t* d, int32_t n, int32_t x, const uint8_t row[8],
-                 int align) {
+                 int align, const uint8_t* laid) {
   const int32_t head = std::min(n, (align - (x & (align - 1))) & (align - 1));
   for (int32_t i = 0; i < head; ++i) d[i] = uint8_t(op.fragment(d[i], 0, row[(x + i) & 7]));
+  // The kernel's middle starts at a multiple of 8 of x (or under a solid colour's row).
+  if (op.rows && laid && n > head)
+    return op.rows(d + head, laid, laid + ((x + head) & 7), size_t(n - head));
   FastByteRopState st;
   std::memcpy(&st.p0, row, 4);
   std::memcpy(&st.p1, row + 4, 4);

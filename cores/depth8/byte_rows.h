@@ -4,7 +4,9 @@
 // Each routine works on bytes of one line that its caller has reached as one checked span.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "cores/depth8/fast_byte_rop.h"
 #include "cores/gen1/rop/rop3_fragments.h"
@@ -39,11 +41,18 @@ struct DwordSpan {
 // under its mask, so that nothing past the bitmap's bytes is touched.
 void InvertDwords(uint8_t* at, int32_t x, int32_t n, uint32_t held);
 
+// Combines n bytes of destination with a source row (or a pattern row) in whole words, as the
+// code's fragment would byte by byte (a row kernel of the processor blitters).
+using WordRowKernel = void (*)(uint8_t* destination, const uint8_t* pattern, const uint8_t* source,
+                               size_t bytes);
+
 // The raster operation of one call: its fragment for the ends of lines, and the FastByteRop
-// routine for their middle where the call supplies what the routine reads.
+// routine for their middle where the call supplies what the routine reads. `rows`, when set, does
+// the middle of a code that has no routine.
 struct ByteRop {
   gen1::Rop3Fragment fragment = nullptr;
   FastByteRopChoice fast;
+  WordRowKernel rows = nullptr;
 };
 
 // Slot 9 passes the source; slot 10 its pattern, in the fragment's source operand. A routine
@@ -67,11 +76,36 @@ void TranslatedCopy(uint8_t* d, const uint8_t* s, int32_t n, const uint8_t* tabl
 void TranslatedSourceLine(const ByteRop& op, uint8_t* d, const uint8_t* s, int32_t n,
                           const uint8_t* table);
 
+// The line work of slot 9 for one call, chosen once: a copy, a translated copy, a translated
+// combination, or the fragment at the ends and the routine (or the row kernel) between.
+class SourceLines {
+ public:
+  // `table`: the host's second translate table while its translation is on, else null.
+  SourceLines(const ByteRop& op, uint8_t code, const uint8_t* table);
+  // n bytes at d (destination x of d[0]) from n bytes at s.
+  void operator()(uint8_t* d, const uint8_t* s, int32_t n, int32_t x) const {
+    switch (kind_) {
+      case Kind::Copy: return void(std::memcpy(d, s, size_t(n)));
+      case Kind::TranslatedCopy: return TranslatedCopy(d, s, n, table_);
+      case Kind::Translated: return TranslatedSourceLine(op_, d, s, n, table_);
+      case Kind::Rop: return SourceLine(op_, d, s, n, x);
+    }
+  }
+
+ private:
+  enum class Kind : uint8_t { Copy, TranslatedCopy, Translated, Rop };
+  Kind kind_;
+  ByteRop op_;
+  const uint8_t* table_;
+};
+
 // Slot 10: n bytes at d from destination x on, under the pattern row `row` (8 bytes, column c at
 // row[c]): the bytes up to x's next multiple of `align` (4 for a solid colour, 8 for a pattern;
 // at most n) through the fragment, the rest from there through the routine with the row as its
-// pattern words, what it leaves through the fragment.
+// pattern words, what it leaves through the fragment. A code without a routine but with a row
+// kernel has the rest done by the kernel from `laid`, the row laid out from column 0 over at least
+// n + 7 bytes.
 void PatternLine(const ByteRop& op, uint8_t* d, int32_t n, int32_t x, const uint8_t row[8],
-                 int align);
+                 int align, const uint8_t* laid = nullptr);
 
 }  // namespace kz::depth8

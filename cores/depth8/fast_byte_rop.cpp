@@ -1,71 +1,108 @@
 #include "cores/depth8/fast_byte_rop.h"
 
-#include "cores/common/unaligned.h"
+#include <cstring>
+
 #include "cores/gen1/rop/rop3_definition.h"
 
 namespace kz::depth8 {
 
 namespace {
 
-using core::Load32;
-using core::Store32;
+// A 16-byte step is done as one vector of four 32-bit words: the same bytes as four 32-bit
+// accesses, since every operation here is bitwise. The source is a separate row (the bounce
+// half of a read-back), never the destination.
+using V16 = uint32_t __attribute__((vector_size(16)));
 
-// The operation of a routine on one 32-bit word of destination, source and pattern, before the
-// XOR mask.
-using WordOp = uint32_t (*)(uint32_t d, uint32_t s, uint32_t p);
-
-// Routines without a pattern: 16 bytes a step, then single bytes under the mask's low byte.
-template <WordOp Op>
-void Finishing(FastByteRopState& st) {
-  uint8_t* d = st.d;
-  const uint8_t* s = st.s;
-  int32_t n = st.n;
-  const uint32_t x = st.x;
-  for (; n >= 16; n -= 16, d += 16, s = s ? s + 16 : s)
-    for (int k = 0; k < 16; k += 4)
-      Store32(d + k, Op(Load32(d + k), s ? Load32(s + k) : 0, 0) ^ x);
-  for (; n > 0; --n, ++d, s = s ? s + 1 : s)
-    *d = uint8_t(Op(*d, s ? *s : 0, 0) ^ x);
-  st.d = d, st.s = s, st.n = 0;
+inline V16 LoadV(const uint8_t* p) {
+  V16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
+inline void StoreV(uint8_t* p, V16 v) { std::memcpy(p, &v, sizeof v); }
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
 
-// Routines with a pattern: 8 bytes a step (P0, P1), or 16 (P0, P1, P0, P1) and then one of 8;
-// they stop when fewer than 8 bytes remain.
-template <WordOp Op, bool Sixteen>
-void Patterned(FastByteRopState& st) {
-  uint8_t* d = st.d;
-  const uint8_t* s = st.s;
-  int32_t n = st.n;
-  const uint32_t x = st.x, p[2] = {st.p0, st.p1};
-  auto step8 = [&] {
-    for (int k = 0; k < 8; k += 4)
-      Store32(d + k, Op(Load32(d + k), s ? Load32(s + k) : 0, p[k / 4]) ^ x);
-    d += 8, n -= 8;
-    if (s) s += 8;
+// The operation of a routine on words (or vectors) of destination, source and pattern, before the
+// XOR mask; kSource: whether it reads the source.
+#define KZ_BYTE_OP(Name, Source, expr)             \
+  struct Name {                                     \
+    static constexpr bool kSource = Source;         \
+    template <class X>                              \
+    X operator()(X d, X s, X p) const {             \
+      (void)d, (void)s, (void)p;                    \
+      return expr;                                  \
+    }                                               \
   };
-  if constexpr (Sixteen) {
-    while (n >= 16) {
-      step8();
-      step8();
-    }
-    if (n >= 8) step8();
-  } else {
-    while (n >= 8) step8();
-  }
-  st.d = d, st.s = s, st.n = n;
+KZ_BYTE_OP(OpZero, false, X{})
+KZ_BYTE_OP(OpSOrP, true, s | p)
+KZ_BYTE_OP(OpDOrP, false, d | p)
+KZ_BYTE_OP(OpP, false, p)
+KZ_BYTE_OP(OpDOrS, true, d | s)
+KZ_BYTE_OP(OpS, true, s)
+KZ_BYTE_OP(OpSAndP, true, s & p)
+KZ_BYTE_OP(OpNotDAndS, true, ~d & s)
+KZ_BYTE_OP(OpDXorP, false, d ^ p)
+KZ_BYTE_OP(OpDXorS, true, d ^ s)
+KZ_BYTE_OP(OpDAndS, true, d & s)
+#undef KZ_BYTE_OP
+
+// Both pointers advanced past `done` bytes (the source only where there is one).
+inline void Advance(FastByteRopState& st, int32_t done) {
+  st.d += done;
+  if (st.s) st.s += done;
+  st.n -= done;
 }
 
-constexpr uint32_t OpZero(uint32_t, uint32_t, uint32_t) { return 0; }
-constexpr uint32_t OpSOrP(uint32_t, uint32_t s, uint32_t p) { return s | p; }
-constexpr uint32_t OpDOrP(uint32_t d, uint32_t, uint32_t p) { return d | p; }
-constexpr uint32_t OpP(uint32_t, uint32_t, uint32_t p) { return p; }
-constexpr uint32_t OpDOrS(uint32_t d, uint32_t s, uint32_t) { return d | s; }
-constexpr uint32_t OpS(uint32_t, uint32_t s, uint32_t) { return s; }
-constexpr uint32_t OpSAndP(uint32_t, uint32_t s, uint32_t p) { return s & p; }
-constexpr uint32_t OpNotDAndS(uint32_t d, uint32_t s, uint32_t) { return ~d & s; }
-constexpr uint32_t OpDXorP(uint32_t d, uint32_t, uint32_t p) { return d ^ p; }
-constexpr uint32_t OpDXorS(uint32_t d, uint32_t s, uint32_t) { return d ^ s; }
-constexpr uint32_t OpDAndS(uint32_t d, uint32_t s, uint32_t) { return d & s; }
+// Routines without a pattern: 16 bytes a step, then single bytes under the mask's low byte. A
+// routine that reads the source reads 0 where there is none.
+template <class Op, bool Source>
+void FinishingOn(FastByteRopState& st) {
+  uint8_t* d = st.d;
+  const uint8_t* s = st.s;
+  const int32_t n = st.n;
+  const uint32_t x = st.x;
+  const V16 xv = {x, x, x, x};
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) StoreV(d + k, Op{}(LoadV(d + k), Source ? LoadV(s + k) : V16{}, V16{}) ^ xv);
+  for (; k < n; ++k) d[k] = uint8_t(Op{}(uint32_t(d[k]), Source ? uint32_t(s[k]) : 0u, 0u) ^ x);
+  Advance(st, n > 0 ? n : 0);
+  st.n = 0;
+}
+
+template <class Op>
+void Finishing(FastByteRopState& st) {
+  if (Op::kSource && st.s) FinishingOn<Op, true>(st);
+  else FinishingOn<Op, false>(st);
+}
+
+// Routines with a pattern: they stop when fewer than 8 bytes remain, so that the pattern keeps
+// its phase. Steps of 16 bytes (P0, P1, P0, P1), then one of 8: the same bytes as steps of 8.
+template <class Op, bool Source>
+void PatternedOn(FastByteRopState& st) {
+  uint8_t* d = st.d;
+  const uint8_t* s = st.s;
+  const int32_t n = st.n;
+  const uint32_t x = st.x;
+  const V16 pv = {st.p0, st.p1, st.p0, st.p1}, xv = {x, x, x, x};
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) StoreV(d + k, Op{}(LoadV(d + k), Source ? LoadV(s + k) : V16{}, pv) ^ xv);
+  const uint64_t p = st.p0 | uint64_t(st.p1) << 32, x64 = x | uint64_t(x) << 32;
+  if (k + 8 <= n) {
+    Store64(d + k, Op{}(Load64(d + k), Source ? Load64(s + k) : uint64_t{0}, p) ^ x64);
+    k += 8;
+  }
+  Advance(st, k);
+}
+
+template <class Op>
+void Patterned(FastByteRopState& st) {
+  if (Op::kSource && st.s) PatternedOn<Op, true>(st);
+  else PatternedOn<Op, false>(st);
+}
 
 }  // namespace
 
@@ -76,12 +113,12 @@ namespace {
 // Index 0x55 complements the destination; the mask is not applied.
 void Complement(FastByteRopState& st) {
   uint8_t* d = st.d;
-  int32_t n = st.n;
-  for (; n >= 16; n -= 16, d += 16)
-    for (int k = 0; k < 16; k += 4) Store32(d + k, ~Load32(d + k));
-  for (; n > 0; --n, ++d) *d = uint8_t(~*d);
-  if (st.s) st.s += d - st.d;
-  st.d = d, st.n = 0;
+  const int32_t n = st.n;
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) StoreV(d + k, ~LoadV(d + k));
+  for (; k < n; ++k) d[k] = uint8_t(~d[k]);
+  Advance(st, n > 0 ? n : 0);
+  st.n = 0;
 }
 
 struct Row {
@@ -94,15 +131,15 @@ struct Row {
 // what its routine computes.
 constexpr Row kRoutines[] = {
     {0x00, &Finishing<OpZero>, 0},
-    {0x03, &Patterned<OpSOrP, false>, 1},
-    {0x05, &Patterned<OpDOrP, false>, 1},
-    {0x0F, &Patterned<OpP, true>, 1},
+    {0x03, &Patterned<OpSOrP>, 1},
+    {0x05, &Patterned<OpDOrP>, 1},
+    {0x0F, &Patterned<OpP>, 1},
     {0x11, &Finishing<OpDOrS>, 1},
     {0x33, &Finishing<OpS>, 1},
-    {0x3F, &Patterned<OpSAndP, false>, 1},
+    {0x3F, &Patterned<OpSAndP>, 1},
     {0x44, &Finishing<OpNotDAndS>, 0},
     {0x55, &Complement, 1},
-    {0x5A, &Patterned<OpDXorP, false>, 0},
+    {0x5A, &Patterned<OpDXorP>, 0},
     {0x66, &Finishing<OpDXorS>, 0},
     {0x77, &Finishing<OpDAndS>, 1},
 };

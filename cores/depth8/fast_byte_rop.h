@@ -1,9 +1,9 @@
 // The fast byte raster-operation spans of the 8-bit build: twelve routines that apply one raster
-// operation, or its complement, to a run of byte pixels four bytes per access and 8 or 16 bytes
-// per step. A ROP3 code and its complement share one routine: the code is folded onto 128
+// operation, or its complement, to a run of byte pixels 16 bytes a step (one vector of four
+// 32-bit words; a pattern routine's last step may be 8 bytes). A ROP3 code and its complement share one routine: the code is folded onto 128
 // indices, and a 32-bit XOR mask turns the routine's result into the code's or its complement.
 // Codes without a routine get the empty routine, and the caller draws the run through the code's
-// fragment.
+// fragment (or, in the entries, a row kernel that computes the same).
 //
 // A routine works on FastByteRopState: it reads and writes the bytes under the two pointers,
 // advances them past the bytes it did and leaves in n the bytes it left. Routines without a

@@ -1,29 +1,11 @@
-// The 8-bit build's colour matching on the host-visible tables: the palette is HwColorTable
-// (HostSharedBlock+0x4C), the host's index translation the translate-active byte (+0x58) and the
-// 256-word table at +0x50.
-#include "cores/common/host_shared_block.h"
+// The 8-bit build's colour matching on the host-visible tables (cores/depth8/host_tables.h).
+#include "cores/depth8/host_tables.h"
 #include "cores/gen1/core.h"
 
 namespace kz::gen1 {
 
-namespace {
-
-depth8::PaletteBytes HwPalette(const core::CoreGlue& glue) {
-  return glue.mem().span(glue.shared().u32(core::hsb::kColorTable), 1024).first<1024>();
-}
-
-// A translate table that is not in memory translates nothing.
-depth8::IndexTranslation HostTranslation(const core::CoreGlue& glue, uint32_t pixel_mask) {
-  const core::RecordView shared = glue.shared();
-  depth8::IndexTranslation t;
-  t.active = shared.u8(core::hsb::kTranslateActive) != 0;
-  t.pixel_mask = pixel_mask;
-  const uint32_t table = shared.u32(core::hsb::kTranslateTable);
-  if (t.active && glue.mem().is_ram(table, 512)) t.table = glue.mem().span(table, 512);
-  return t;
-}
-
-}  // namespace
+using depth8::HostTranslation;
+using depth8::HwPalette;
 
 template <int Bits>
 uint8_t Core<Bits>::NearerPaletteEntry(uint32_t rgb, uint8_t a, uint8_t b) const

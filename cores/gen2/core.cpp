@@ -6,6 +6,8 @@
 #include "cores/gen2/hw_bitblt.h"
 #include "cores/gen2/offscreen_gen2.h"
 #include "cores/gen2/palette.h"
+#include "cores/gen2/set_dibits.h"
+#include "cores/depth8/host_tables.h"
 
 namespace kz::gen2 {
 
@@ -27,6 +29,7 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   drawing_slot(3, [this](sim::Regs& r) { return HwSetPalette(*this, r); });
   drawing_slot(8, [this](sim::Regs& r) { return HwBitBlt(*this, r); });
   drawing_slot(21, [this](sim::Regs& r) { return GammaRamp(*this, r); });
+  drawing_slot(36, [this](sim::Regs& r) { return HwSetDIBitsToDevice(*this, r); });
   drawing_slot(45, [this](sim::Regs& r) { return HwUpdateColors(*this, r); });
 }
 
@@ -35,6 +38,13 @@ void Core<Bits>::drawing_slot(int slot, core::CoreGlue::Handler h) {
   glue_.set_handler(slot, [this, h = std::move(h)](sim::Regs& r) {
     return engine_.ready ? h(r) : kDeclined;
   });
+}
+
+template <int Bits>
+uint8_t Core<Bits>::RgbToPaletteIndex(uint32_t rgb)
+  requires(Bits == 8)
+{
+  return colour_.RgbToPaletteIndex(rgb, depth8::HostTranslation(glue_, engine_.pixel_mask));
 }
 
 template class Core<8>;

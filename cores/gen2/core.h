@@ -51,6 +51,9 @@ class Core {
   Ring ring() const { return Ring(glue_.machine(), glue_.hw_info_block()); }
 
   auto& colour_matcher() requires(Bits == 8) { return colour_; }
+  // RgbToPaletteIndex: the 8-bit build's match of a colour on HwColorTable and the host's index
+  // translation (cores/depth8/host_tables.h).
+  uint8_t RgbToPaletteIndex(uint32_t rgb) requires(Bits == 8);
 
  private:
   template <int B>

@@ -20,6 +20,7 @@
 // at once, through the chip's view of pending bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -83,11 +84,46 @@ class ChipMemory {
 
   uint8_t read_byte(uint32_t a);
   void write_byte(uint32_t a, uint8_t v);
+  // Blocks are done a page at a time, with the same rules as byte by byte: bytes i .. i + n - 1
+  // of page p, at linear a, whose memory is m.
+  void read_run(Page& p, uint32_t i, uint32_t a, const uint8_t* m, uint8_t* d, uint32_t n);
+  void write_run(Page& p, uint32_t i, uint32_t a, uint8_t* m, const uint8_t* s, uint32_t n);
+  // Calls f(a, n) for the pieces of [a, a + n) that lie in one page each.
+  template <typename F>
+  static void by_page(uint32_t a, size_t n, F f) {
+    while (n) {
+      const uint32_t k = uint32_t(std::min<size_t>(n, kPageSize - (a & (kPageSize - 1))));
+      f(a, k);
+      a += k;
+      n -= k;
+    }
+  }
   Page& page(uint32_t a);
   const Page* find_page(uint32_t a) const;
   uint8_t& raw(uint32_t a) { return *mem_.ptr(a, 1); }
   Op& record();
-  static void note(std::vector<Run>& runs, uint32_t a);
+  static void note(std::vector<Run>& runs, uint32_t a, uint32_t n = 1);
+  // Bytes k of a piece at linear a, noted one at a time in order, recorded as runs in the current
+  // operation's `runs` when a run is broken (and before a fault, so that the record is as far as
+  // the accesses got).
+  class RunNote {
+   public:
+    RunNote(ChipMemory& m, std::vector<Run> Op::*runs, uint32_t a) : m_(m), runs_(runs), a_(a) {}
+    void add(uint32_t k) {
+      if (!n_++) start_ = k;
+    }
+    void flush() {
+      if (n_) note(m_.record().*runs_, a_ + start_, n_);
+      n_ = 0;
+    }
+
+   private:
+    ChipMemory& m_;
+    std::vector<Run> Op::*runs_;
+    uint32_t a_, start_ = 0, n_ = 0;
+  };
+  void finish_writes(const Run& r, uint32_t id);
+  void finish_reads(const Run& r, uint32_t id);
   // A byte that the chip read as `seen` must still hold it.
   void check_unchanged(uint32_t a, uint8_t seen);
 

@@ -1,15 +1,8 @@
 #include "sim/chip/gen1_names.h"
 
-#include <cstdio>
-
 namespace kz::sim {
 
 namespace {
-
-struct ObjectName {
-  uint32_t handle;
-  const char* name;
-};
 
 constexpr ObjectName kObjects[] = {
     {0x1020, "memory copy"},     {0x1030, "raster operation"}, {0x1050, "pattern"},
@@ -22,14 +15,6 @@ constexpr ObjectName kObjects[] = {
 
 // Handles of the look-up classes and the names they look up.
 constexpr ObjectName kLookUpClasses[] = {{0xB, "CON:"}, {0xD, "COLORMAP0"}, {0x3E, "WND0:"}};
-
-struct MethodName {
-  uint32_t handle;  // kEveryClass: the methods of every class; kEveryObject: of every object
-  uint16_t first, last;
-  const char* name;
-};
-
-constexpr uint32_t kEveryClass = 0, kEveryObject = 1;
 
 constexpr MethodName kMethods[] = {
     {kEveryClass, 0x100, 0x100, "notifier context"},
@@ -160,57 +145,14 @@ constexpr MethodName kMethods[] = {
     {0x1C00, 0x400, 0x5FC, "row data"},
 };
 
-constexpr uint32_t kClassLimit = 0x100;
-
-const char* method_name(uint32_t handle, uint16_t method) {
-  const uint32_t every = handle < kClassLimit ? kEveryClass : kEveryObject;
-  for (const auto& m : kMethods)
-    if (m.handle == handle && method >= m.first && method <= m.last) return m.name;
-  for (const auto& m : kMethods)
-    if (m.handle == every && method >= m.first && method <= m.last) return m.name;
-  if (handle >= kClassLimit && method >= 0x200 && method < 0x300) return "link";
-  return nullptr;
-}
-
-std::string hex(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%X", v);
-  return buf;
-}
+constexpr ChipNames kGen1Names{0x100, kObjects, kLookUpClasses, kMethods, 0x200, 0x2FF, 0, 0};
 
 }  // namespace
 
-std::string gen1_object_name(uint32_t handle) {
-  if (handle == 0) return {};
-  if (handle < kClassLimit) {
-    for (const auto& c : kLookUpClasses)
-      if (c.handle == handle) return "class " + hex(handle) + " (looks up \"" + c.name + "\")";
-    return "class " + hex(handle);
-  }
-  for (const auto& o : kObjects)
-    if (o.handle == handle) return o.name;
-  return {};
-}
+const ChipNames& gen1_names() { return kGen1Names; }
 
-std::string describe_gen1(const ChipEvent& e) {
-  if (e.kind != ChipEvent::Write) return {};
-  if (e.method == 0) {  // a bind
-    const std::string n = gen1_object_name(e.value);
-    return n.empty() ? std::string() : "bind " + n;
-  }
-  const std::string object = gen1_object_name(e.handle);
-  const char* m = method_name(e.handle, e.method);
-  if (!m) return object.empty() ? std::string() : object + ": method " + hex(e.method);
-  std::string out = (object.empty() ? "object " + hex(e.handle) : object) + ": " + m;
-  if (e.handle < kClassLimit && (e.method == 0x300 || e.method == 0x304)) {
-    const std::string what = gen1_object_name(e.value);
-    out += " " + hex(e.value) + (what.empty() ? "" : " (" + what + ")");
-  }
-  if (e.handle >= kClassLimit && e.method >= 0x200 && e.method < 0x300) {
-    const std::string what = gen1_object_name(e.value);
-    if (!what.empty()) out += " to " + what;
-  }
-  return out;
-}
+std::string gen1_object_name(uint32_t handle) { return object_name(handle, kGen1Names); }
+
+std::string describe_gen1(const ChipEvent& e) { return describe(e, kGen1Names); }
 
 }  // namespace kz::sim

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/chip/chip_log.h"
+#include "sim/chip/chip_names.h"
 
 namespace kz::sim {
+
+const ChipNames& gen1_names();
 
 // The name of an object or class handle ("rectangle", "class 0x39"); empty when unknown.
 std::string gen1_object_name(uint32_t handle);

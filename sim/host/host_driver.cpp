@@ -271,11 +271,13 @@ uint32_t HostDriver::setup(uint16_t flags) {
   Regs r = cpu_;
   r.frame_pointer = screen_header().dword();
   r.frame_selector = flags;
+  last_slot_ = 1;
   return call_row_far(1, r);
 }
 
 uint32_t HostDriver::reset() {
   Regs r = cpu_;
+  last_slot_ = 2;
   return call_row_far(2, r);
 }
 
@@ -296,6 +298,7 @@ uint32_t HostDriver::notify(uint32_t code) {
   r.esp = layout::kSystemStack + layout::kSystemStackSize - 16;
   r.ds = kFlatDataSelector;
   r.frame_pointer = code;
+  last_slot_ = 20;
   const uint32_t off = m_.mem.read32(entry_table_ + 8 * 20);
   m_.call_near32(r, off, layout::kSystemStack);  // any address of the caller serves
   return r.result;
@@ -350,10 +353,12 @@ void HostDriver::enter_row46(Regs& r, uint32_t slot_address) {
 }
 
 uint32_t HostDriver::call(int slot, const FrameArgs& args) {
+  last_slot_ = slot;
   return call_through_row46(entry_table_ + 8 * uint32_t(slot), args).result;
 }
 
 uint32_t HostDriver::call_dword(int slot, uint32_t arg) {
+  last_slot_ = slot;
   Regs r = cpu_;
   m_.push32(r, arg);
   const uint16_t at = uint16_t(r.esp);
@@ -364,6 +369,7 @@ uint32_t HostDriver::call_dword(int slot, uint32_t arg) {
 }
 
 uint32_t HostDriver::call_near(int slot, const FrameArgs& args) {
+  last_slot_ = slot;
   Regs r = cpu_;
   const uint16_t frame = push_frame(r, args);
   r.frame_pointer = frame;

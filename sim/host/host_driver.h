@@ -117,6 +117,10 @@ class HostDriver {
   Regs& cpu() { return cpu_; }
   // State of the last slot call: where its frame lay.
   uint16_t last_frame_offset() const { return last_frame_; }
+  // The slot the host called last (-1: none since forget_last_slot), for a caller that tells
+  // what a result means.
+  int last_slot() const { return last_slot_; }
+  void forget_last_slot() { last_slot_ = -1; }
 
   // Routine 6 answers per selector; unset selectors answer `default_check`.
   void set_check_result(uint16_t selector, uint32_t value) { checks_[selector_key(selector)] = value; }
@@ -168,6 +172,7 @@ class HostDriver {
   uint32_t image_base_ = 0, export_ = 0, entry_table_ = 0, private_stack_end_ = 0;
   uint32_t hw_info_ = 0, data_area_ = 0, host_shared_ = 0;
   uint16_t last_frame_ = 0;
+  int last_slot_ = -1;
   std::map<uint16_t, uint32_t> checks_;
   uint32_t call_sp_ = 0;
   uint32_t variation_ = 1;

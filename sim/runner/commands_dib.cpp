@@ -124,7 +124,8 @@ std::vector<Command> dib_commands() {
              const uint32_t result = r.host.call(slot, f);
              if (dm_block.handle) r.host.heap().free_block(dm_block.handle);
              const std::string what = "pixel slot " + std::to_string(slot);
-             if (result == 0x80000000) s.report(what, result, Verdict::Refused, "out of range");
+             if (!s.serves(slot)) s.report(what, result);
+             else if (result == 0x80000000) s.report(what, result, Verdict::Refused, "out of range");
              else if (!a.has("colour") && result != 0xFFFFFFFF && (result & 0x80000000))
                s.report(what, result, Verdict::Served, "the pixel is " + hex32(result & 0x00FFFFFF));
              else s.report(what, result);
@@ -152,7 +153,8 @@ std::vector<Command> dib_commands() {
                  .w(uint16_t(a.num("style", 1)));
              const uint32_t result = r.host.call(slot, f);
              const std::string what = "scan-lr slot " + std::to_string(slot);
-             if (result == 0xFFFF8000) s.report(what, result, Verdict::Refused, "out of range");
+             if (!s.serves(slot)) s.report(what, result);
+             else if (result == 0xFFFF8000) s.report(what, result, Verdict::Refused, "out of range");
              else if (result == 0xFFFFFFFF) s.report(what, result, Verdict::Served, "no pixel before the edge");
              else s.report(what, result, Verdict::Served, "x = " + std::to_string(result));
            },

@@ -188,6 +188,28 @@ std::vector<Command> offscreen_commands() {
          else
            s.report(what, result, Verdict::Refused, "not a code the manager acts on; it comes back unchanged");
        }},
+      {"offscreen-raw",
+       {{"size", "number", true, "bytes", kU32}},
+       "Slot 22 (OffscreenAllocForHost): a raw block of video memory for the host; prints its offset.",
+       [](Session& s, const Args& a) {
+         const uint32_t result = s.rig().host.call_dword(22, a.u32("size"));
+         const std::string what = "offscreen-raw " + a.text("size");
+         if (!s.serves(22) || result == 0xFFFFFFFF) return s.report(what, result);
+         if (result == 0)
+           return s.report(what, result, Verdict::Refused,
+                           "no block (a size of 0 or one that wraps, no room, or video memory given up)");
+         s.report(what, result, Verdict::Served, "offset " + hex32(result) + " in video memory");
+       }},
+      {"offscreen-raw-free",
+       {{"offset", "number", true, "the offset in video memory that offscreen-raw gave", kU32}},
+       "Slot 23 (OffscreenFreeForHost): frees a raw block of video memory.",
+       [](Session& s, const Args& a) {
+         const uint32_t result = s.rig().host.call_dword(23, a.u32("offset"));
+         const std::string what = "offscreen-raw-free " + a.text("offset");
+         if (s.serves(23) && result == 0)
+           return s.report(what, result, Verdict::Refused, "no raw block starts at that offset");
+         s.report(what, result);
+       }},
       {.name = "offscreen-heap",
        .params = {},
        .help = "Prints the offscreen heap's free and allocated blocks and its spare nodes.",

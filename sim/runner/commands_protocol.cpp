@@ -108,8 +108,16 @@ std::vector<Command> protocol_commands() {
        .help = "Sets the chip's free-space and drawing policies.",
        .run =
            [](Session& s, const Args& a) {
-             s.rig().fifo.set_policy(sim::ChannelFifo::Policy(a.num("policy")), a.u32("seed", 1));
-             s.rig().fifo.set_drawing(sim::ChannelFifo::Drawing(a.num("drawing", 1)));
+             // The same policies for either generation's channel: the FIFO's free space, or how
+             // far the chip reads the ring at each look at its get offset.
+             sim::Rig& r = s.rig();
+             if (r.second_generation()) {
+               r.ring.set_policy(sim::ChannelRing::Policy(a.num("policy")), a.u32("seed", 1));
+               r.ring.set_drawing(sim::ChannelRing::Drawing(a.num("drawing", 1)));
+             } else {
+               r.fifo.set_policy(sim::ChannelFifo::Policy(a.num("policy")), a.u32("seed", 1));
+               r.fifo.set_drawing(sim::ChannelFifo::Drawing(a.num("drawing", 1)));
+             }
            },
        .makes_call = false},
       {.name = "expect",

@@ -11,8 +11,10 @@
 
 #include "cores/common/host_shared_block.h"
 #include "cores/common/records/gdi_headers.h"
+#include "cores/common/slot_map.h"
 #include "sim/chip/gen1_colour_table.h"
 #include "sim/chip/gen1_names.h"
+#include "sim/chip/gen2_names.h"
 #include "sim/host/host_layout.h"
 #include "sim/runner/colour.h"
 #include "sim/runner/png_writer.h"
@@ -52,6 +54,15 @@ void Session::choose_core(const std::string& name) {
 int Session::bits() const { return find_core(opts_.core)->bits; }
 int Session::generation() const { return find_core(opts_.core)->generation; }
 
+bool Session::serves(int slot) const {
+  if (slot < 0 || slot >= int(core::kGen2SlotMap.size())) return false;
+  const core::SlotMap& map = generation() == 2 ? core::kGen2SlotMap
+                             : bits() == 8     ? core::kGen1Depth8SlotMap
+                                               : core::kGen1SlotMap;
+  const core::SlotRow& row = map[size_t(slot)];
+  return row.kind != core::RowKind::Empty && row.routine != core::RowRoutine::StubDecline;
+}
+
 sim::Rig& Session::rig() {
   if (!rig_) load();
   return *rig_;
@@ -82,6 +93,7 @@ void Session::unload() {
 void Session::begin_line(int number, const std::string& text) {
   line_ = number;
   line_text_ = text;
+  if (rig_) rig_->host.forget_last_slot();
 }
 
 void Session::end_line() {
@@ -105,7 +117,15 @@ void Session::report(const std::string& what, uint32_t result) {
   report(what, result, v);
 }
 
-void Session::report(const std::string& what, uint32_t result, Verdict verdict, const std::string& reason) {
+void Session::report(const std::string& what, uint32_t result, Verdict verdict, const std::string& given) {
+  std::string reason = given;
+  // A slot the core's map leaves to the host: say so, and which generation.
+  if (verdict == Verdict::LeftToHost && reason.empty() && rig_) {
+    const int slot = rig_->host.last_slot();
+    if (slot >= 0 && !serves(slot))
+      reason = std::string(generation() == 2 ? "the second" : "the first") + " generation does not serve slot " +
+               std::to_string(slot);
+  }
   last_result_ = result;
   ++tally_.calls;
   const char* label = "served";
@@ -149,7 +169,7 @@ void Session::write_png(const std::string& name, const std::string& path) {
   Palette palette;
   const uint32_t table = mem.read32(r.host.host_shared() + core::hsb::kColorTable);
   const sim::ColourTableModel* chip = r.engine.model<sim::ColourTableModel>(sim::kColourTableHandle);
-  const bool uploaded = generation() == 1 && chip && chip->uploads() > 0;
+  const bool uploaded = chip && chip->uploads() > 0;
   for (uint32_t i = 0; i < 256; ++i)
     palette[i] = uploaded ? chip->entry(i) : table ? mem.read32(table + 4 * i) : i * 0x010101;
 
@@ -198,7 +218,7 @@ void Session::write_events(std::ostream& o, size_t from) const {
   if (line_) o << "# line " << line_ << ": " << line_text_ << "\n";
   for (size_t i = from; i < events.size(); ++i) {
     o << sim::to_string(events[i]);
-    const std::string name = sim::describe_gen1(events[i]);
+    const std::string name = generation() == 2 ? sim::describe_gen2(events[i]) : sim::describe_gen1(events[i]);
     if (!name.empty()) o << "  # " << name;
     o << "\n";
   }

@@ -48,6 +48,9 @@ class Session {
   sim::Rig& rig();
   int bits() const;         // the core's pixel depth
   int generation() const;   // 1 or 2
+  // Whether the core's slot map gives the slot to code of the core's own (not an empty row or a
+  // stub that declines): what it does not serve answers -1, and the host draws it.
+  bool serves(int slot) const;
   const std::string& core_name() const { return opts_.core; }
 
   // The script line that runs now: results are printed with its number, and its writes in the
@@ -62,6 +65,7 @@ class Session {
   // Prints a call's result with its meaning: 1 and other values served, 0 refused, -1 left to
   // the host; a call that knows better gives the verdict and the reason itself.
   void report(const std::string& what, uint32_t result);
+  // A -1 from a slot that the core's map does not serve says so (when no reason is given).
   void report(const std::string& what, uint32_t result, Verdict verdict, const std::string& reason = "");
   // Prints what a line made or found, headed by the line's number.
   void note(const std::string& text);

@@ -150,13 +150,13 @@ TEST_P(ByteEntries, EveryAlignmentOfBothEnds) {
           b.fill_random(dst, rng);
           Compare(b, dm, {8, code, dst, nullptr, false, nullptr, dx, y, 0, 0, w, 3});
         }
-        for (const uint8_t code : {0xCC, 0xEE, 0x66, 0x88, 0x1A}) {
+        for (const uint8_t code : {0xCC, 0xEE, 0x66, 0x88, 0x1A, 0x22, 0xDD}) {
           b.fill_random(dst, rng);
           b.fill_random(screen, rng);
           Compare(b, dm, {9, code, dst, &screen, true, nullptr, dx, y, 7 - dx, 1, w, 3});
         }
         for (const PlacedBrush* br : {&solid, &colour})
-          for (const uint8_t code : {0xF0, 0x5A, 0xA5, 0x0F, 0x55, 0x00}) {
+          for (const uint8_t code : {0xF0, 0x5A, 0xA5, 0x0F, 0x55, 0x00, 0x0A, 0xAF}) {
             b.fill_random(dst, rng);
             Compare(b, dm, {10, code, dst, nullptr, false, br, dx, y, 0, 0, w, 3});
           }

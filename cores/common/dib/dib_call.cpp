@@ -89,4 +89,51 @@ std::span<const uint8_t> LocateStream(CoreGlue& glue, sim::Regs& r, sim::FarPtr1
   return m.mem.span(a, n);
 }
 
+Early ReadDibTarget(sim::Machine& m, const DibFrame& f, uint32_t vram_tag, int32_t screen_w,
+                    int32_t screen_h, const ClipRect& fallback, DibTarget& out) {
+  if (f.bits.is_null() || f.pdevice.is_null()) return 0;
+  const std::optional<DibDest> dest = ReadDibDest(m, f.pdevice, vram_tag);
+  if (!dest) return 0;
+  out.dest = *dest;
+  const std::optional<ClipRect> given = ReadClipRect(m, f.clip_rect);
+  if (!given && !f.clip_rect.is_null()) return 0;  // a clip that cannot be read
+  out.clip_given = given.has_value();
+  const int32_t w = out.dest.tagged ? out.dest.width : screen_w;
+  const int32_t h = out.dest.tagged ? out.dest.height : screen_h;
+  out.clip = TransferClip(given, fallback, w, h);
+  return std::nullopt;
+}
+
+const uint8_t* ColourInfoTable(sim::Machine& m, sim::FarPtr16 p) {
+  if (p.is_null() || !m.desc.readable(p.sel)) return nullptr;
+  const std::optional<uint32_t> limit = m.desc.limit(p.sel);
+  if (!limit || *limit < 0xFFFF || !m.desc.covers(p.sel, p.off, 0x10000)) return nullptr;
+  const uint32_t a = m.desc.linear(p, 0x10000, sim::Access::Read);
+  return m.mem.is_ram(a, 0x10000) ? m.mem.span(a, 0x10000).data() : nullptr;
+}
+
+std::optional<DibSpan> ClipSpan(const DibFrame& f, const DibHeader& h, const ClipRect& clip, int32_t round_below) {
+  DibSpan s;
+  s.x = f.dest_x;
+  s.w = ClipWidth(s.x, h.width, clip);
+  if (s.w <= 0) return std::nullopt;
+  const std::optional<Band> band = ClipBand(f.start_scan, f.num_scans, h.height, f.dest_y, clip);
+  if (!band) return std::nullopt;
+  s.band = *band;
+  if (h.bit_count >= 8 && s.x < clip.left) {
+    s.skip = clip.left - s.x;
+    if (h.bit_count == 8 && band->lines == 1 && s.w < round_below) s.skip &= ~3;
+  }
+  s.wc = s.w - s.skip;
+  s.xc = s.x + s.skip;
+  return s;
+}
+
+std::optional<uint32_t> DirectFirst(sim::Machine& m, uint64_t base, uint32_t pitch, const DibSpan& s, uint32_t px_bytes) {
+  const uint64_t first = base + uint64_t(s.band.y) * pitch + uint64_t(s.xc) * px_bytes;
+  const uint64_t extent = uint64_t(s.band.lines - 1) * pitch + uint64_t(s.wc) * px_bytes;
+  if (first + extent > 0xFFFFFFFFull || !m.mem.is_ram(uint32_t(first), extent)) return std::nullopt;
+  return uint32_t(first);
+}
+
 }  // namespace kz::core::dib

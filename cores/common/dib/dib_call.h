@@ -8,6 +8,7 @@
 #include <span>
 
 #include "cores/common/dib/dib_band.h"
+#include "cores/common/dib/dib_header.h"
 #include "cores/common/entry_glue.h"
 #include "sim/machine/far_ptr.h"
 #include "sim/machine/machine.h"
@@ -67,5 +68,39 @@ std::optional<DibLines> LocateLines(CoreGlue& glue, sim::Regs& r, sim::FarPtr16 
 // Empty when nothing of it can be read.
 std::span<const uint8_t> LocateStream(CoreGlue& glue, sim::Regs& r, sim::FarPtr16 bits,
                                       uint32_t size);
+
+// The destination and clip of a transfer whose header passed its checks.
+struct DibTarget {
+  DibDest dest;
+  ClipRect clip;
+  bool clip_given = false;
+};
+// 0 for a null bits pointer or destination, or a destination header or clip rectangle that cannot
+// be read. The clip (the frame's, or `fallback` without one) is cut to the destination: a device
+// bitmap's size, or the visible screen of screen_w x screen_h.
+Early ReadDibTarget(sim::Machine& m, const DibFrame& f, uint32_t vram_tag, int32_t screen_w,
+                    int32_t screen_h, const ClipRect& fallback, DibTarget& out);
+
+// The 8-bit builds' table of 65,536 palette indices for 16-bit pixels (lpColorInfo): a readable
+// selector with a limit of at least 0xFFFF that covers the table. Null otherwise.
+const uint8_t* ColourInfoTable(sim::Machine& m, sim::FarPtr16 p);
+
+// The columns and lines an uncompressed transfer draws.
+struct DibSpan {
+  int32_t x = 0, w = 0;  // wDestX, and the width after the right clip
+  Band band;             // the lines (band.lines is L, band.y the row of the first)
+  int32_t skip = 0;      // DIB pixels cut by the left clip in software
+  int32_t xc = 0, wc = 0;  // the first column and the width drawn after it
+};
+// Nothing when the width or the band is empty (answer 0). The left clip is cut in software from
+// 8 bits per pixel on (the chip's clip does it below); at 8 bits a single line narrower than
+// `round_below` pixels keeps its skip a multiple of 4. wc may be 0 or less: the left clip took
+// everything.
+std::optional<DibSpan> ClipSpan(const DibFrame& f, const DibHeader& h, const ClipRect& clip, int32_t round_below);
+
+// Where the processor writes the lines itself: the linear address of pixel (xc, Y) of a
+// destination at `base` (linear) with `pitch`, when all L lines of wc pixels of `px_bytes` lie in
+// memory. Nothing otherwise.
+std::optional<uint32_t> DirectFirst(sim::Machine& m, uint64_t base, uint32_t pitch, const DibSpan& s, uint32_t px_bytes);
 
 }  // namespace kz::core::dib

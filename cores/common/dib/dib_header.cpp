@@ -79,4 +79,12 @@ std::array<uint32_t, 256> ReadColourTable(sim::Machine& m, const DibHeader& h, u
   return t;
 }
 
+Early CheckUncompressedHeader(const DibHeader& h) {
+  if (h.compression != kBiRgb && h.compression != kBiBitfields) return kRefused;
+  const uint32_t bpp = h.bit_count;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  if (bpp == 1 && h.clr_used == 1) return kRefused;
+  return std::nullopt;
+}
+
 }  // namespace kz::core::dib

@@ -63,6 +63,10 @@ Early ReadDibHeader(sim::Machine& m, sim::FarPtr16 info, DibHeader& out);
 // anything else -1, as is a compression above BI_RLE4.
 Early CheckRleHeader(const DibHeader& h);
 
+// The checks of an uncompressed DIB: a compression other than BI_RGB and BI_BITFIELDS -1, a depth
+// other than 1, 4, 8, 16, 24 and 32 bits 0, a 1-bit DIB whose table has a single colour -1.
+Early CheckUncompressedHeader(const DibHeader& h);
+
 // Colour-table entries converted (at most `count`): biClrUsed, 0 or more than `count` meaning
 // `count`.
 uint32_t TableEntries(const DibHeader& h, uint32_t count);

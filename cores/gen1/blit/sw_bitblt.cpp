@@ -23,12 +23,6 @@ namespace {
 
 constexpr uint32_t kDeclined = 0xFFFFFFFF;
 
-template <int Bits>
-uint8_t* DestRow(BlitEnv& env, const MemSurface& d, int32_t x, int32_t y, int32_t n) {
-  constexpr uint32_t B = BlitTraits<Bits>::kBytes;
-  return env.mem().span(d.line(y) + uint32_t(x) * B, uint32_t(n) * B).data();
-}
-
 // The destination of a call: the frame, and the surface when the destination has the build's
 // depth. `result` is set when the entry is to answer at once (or hand over to MonoBitBlt).
 template <int Bits>
@@ -236,33 +230,41 @@ uint32_t DrawSource(BlitEnv& env, const MemSurface& dst, const BltRect& rc, cons
 // The 8-bit build's byte-pixel line work, with the core's current fragment selected.
 depth8::ByteRop SelectBytes(BlitEnv& env, uint8_t code, depth8::ByteOperands operands) {
   env.rop.SelectRop3(code);
-  depth8::ByteRop op = depth8::SelectByteRop(code, operands);
+  depth8::ByteRop op = ByteRopOf(code, operands, *env.st.isa);
   op.fragment = env.rop.rop3;
   return op;
 }
 
-// The 8-bit build's fill of a rectangle with one byte by aligned stores: its lines as one run
-// where they lie end to end, else line by line.
-void FillByteRect(const MemSurface& d, const BltRect& rc, uint8_t v) {
-  SurfaceRows to(d, rc.dy, uint32_t(rc.dx));
-  if (to.steps_through(rc.h) && (to.step() == rc.w || to.step() == -rc.w)) {
-    const int32_t low = to.step() < 0 ? rc.dy + rc.h - 1 : rc.dy;
-    return depth8::FillBytes(d.row(low) + rc.dx, d.line(low) + uint32_t(rc.dx), rc.w * rc.h, v);
-  }
-  for (int32_t i = 0; i < rc.h; ++i, to.next())
-    depth8::FillBytes(to.get(), d.line(rc.dy + i) + uint32_t(rc.dx), rc.w, v);
-}
-
 // Slot 8 of the 8-bit build: fills by aligned stores, every other code as DSTINVERT through the
 // dwords that each line touches, cut where the line's bytes end.
-void DstBytes(BlitEnv& env, const MemSurface& d, const BltRect& rc, uint8_t code) {
-  if (code == 0x00 || code == 0xFF) return FillByteRect(d, rc, code);
-  sim::LinearMemory& mem = env.mem();
+// The linear address of a byte of the surface's checked span (which maps its bits in order).
+uint32_t LinearOf(const MemSurface& d, const uint8_t* p) { return uint32_t(p - d.host) + d.base + d.bits; }
+
+// Bytes x .. x + n - 1 of line y, filled with v: the fills align by linear address.
+void FillLineBytes(const MemSurface& d, int32_t x, int32_t n, int32_t y, uint8_t v) {
+  uint8_t* p = d.row(y) + x;
+  depth8::FillBytes(p, LinearOf(d, p), n, v);
+}
+
+// The rectangle's lines filled with v: as one run where they lie end to end, else reached by
+// stepping through the surface's rows.
+void FillRectBytes(const MemSurface& d, const BltRect& rc, uint8_t v) {
+  SurfaceRows to(d, rc.dy, uint32_t(rc.dx));
+  if (to.steps_through(rc.h) && (to.step() == rc.w || to.step() == -rc.w)) {
+    uint8_t* low = to.step() < 0 ? to.get() + to.step() * (rc.h - 1) : to.get();
+    return depth8::FillBytes(low, LinearOf(d, low), rc.w * rc.h, v);
+  }
+  for (int32_t i = 0; i < rc.h; ++i, to.next()) depth8::FillBytes(to.get(), LinearOf(d, to.get()), rc.w, v);
+}
+
+// Lines are reached in the surface's checked span.
+void DstBytes(const MemSurface& d, const BltRect& rc, uint8_t code) {
+  if (code == 0x00 || code == 0xFF) return FillRectBytes(d, rc, code);
   const depth8::DwordSpan span = depth8::DwordSpan::Of(rc.dx, rc.w);
   for (int32_t i = 0; i < rc.h; ++i) {
-    const uint32_t line = d.line(rc.dy + i);
-    const uint32_t held = std::min(span.bytes, d.line_bytes_held(rc.dy + i) - span.first);
-    depth8::InvertDwords(mem.span(line + span.first, held).data(), rc.dx, rc.w, held);
+    const int32_t y = rc.dy + i;
+    const uint32_t held = std::min(span.bytes, d.line_bytes_held(y) - span.first);
+    depth8::InvertDwords(d.row(y) + span.first, rc.dx, rc.w, held);
   }
 }
 
@@ -272,21 +274,15 @@ void DstBytes(BlitEnv& env, const MemSurface& d, const BltRect& rc, uint8_t code
 void ScreenSourceBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
                        const SourcePlan& plan, ReadBack<8>& rb, uint8_t code) {
   sim::LinearMemory& mem = env.mem();
-  const depth8::ByteRop op = SelectBytes(env, code, depth8::ByteOperands::Source);
   const uint8_t* table = nullptr;
   if (plan.translate) {
     const uint32_t t = env.glue.shared().u32(core::hsb::kSecondTable);
     if (mem.is_ram(t, 512)) table = mem.span(t, 512).data();
   }
+  const depth8::SourceLines lines(SelectBytes(env, code, depth8::ByteOperands::Source), code, table);
   rb.run([&](int32_t row, int32_t n, uint32_t first, uint32_t pitch) {
-    for (int32_t k = 0; k < n; ++k) {
-      const uint8_t* s = mem.span(first + uint32_t(k) * pitch, uint32_t(rc.w)).data();
-      uint8_t* d = DestRow<8>(env, dst, rc.dx, rc.dy + row + k, rc.w);
-      if (table && code == 0xCC) depth8::TranslatedCopy(d, s, rc.w, table);
-      else if (table) depth8::TranslatedSourceLine(op, d, s, rc.w, table);
-      else if (code == 0xCC) std::memcpy(d, s, size_t(rc.w));
-      else depth8::SourceLine(op, d, s, rc.w, rc.dx);
-    }
+    const uint8_t* chunk = mem.span(first, uint32_t(n - 1) * pitch + uint32_t(rc.w)).data();
+    DrawByteSourceRows(lines, dst, rc, row, n, chunk, pitch);
   });
 }
 
@@ -295,19 +291,25 @@ void ScreenSourceBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
 // and a FastByteRop routine in between, the pattern row in phase from an 8-pixel boundary.
 uint32_t PatternBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
                       const BitBltCall& call, const ColourBrush& brush, bool spans) {
-  sim::LinearMemory& mem = env.mem();
   const bool solid = brush.kind == BrushKind::Solid;
   const bool fill = solid && call.rop == 0xF0 && !spans;
   const depth8::ByteRop op = SelectBytes(env, call.rop, depth8::ByteOperands::Pattern);
   uint8_t rows[8][8];
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) rows[y][x] = uint8_t(solid ? brush.solid : brush.pattern[y][x]);
+  // A code drawn by a row kernel takes each pattern row laid out over the widest line it draws
+  // and the 7 bytes of a phase.
+  const size_t wide = op.rows ? size_t(spans ? dst.width : rc.w) + 8 : 0;
+  uint8_t* laid = op.rows ? env.st.row(BlitState::kPattern, 8 * wide) : nullptr;
+  for (size_t y = 0; y < (laid ? 8 : 0); ++y)
+    for (size_t i = 0; i < wide; ++i) laid[y * wide + i] = rows[y][i & 7];
   auto row = [&](int32_t x0, int32_t x1, int32_t y) {
-    uint8_t* d = mem.span(dst.line(y) + uint32_t(x0), uint32_t(x1 - x0)).data();
-    depth8::PatternLine(op, d, x1 - x0, x0, rows[y & 7], solid ? 4 : 8);
+    if (fill) return FillLineBytes(dst, x0, x1 - x0, y, uint8_t(brush.solid));
+    depth8::PatternLine(op, dst.row(y) + x0, x1 - x0, x0, rows[y & 7], solid ? 4 : 8,
+                        laid ? laid + size_t(y & 7) * wide : nullptr);
   };
-  if (fill) return FillByteRect(dst, rc, uint8_t(brush.solid)), 1;
   if (!spans) {
+    if (fill) return FillRectBytes(dst, rc, uint8_t(brush.solid)), 1;
     for (int32_t i = 0; i < rc.h; ++i) row(rc.dx, rc.dx + rc.w, rc.dy + i);
     return 1;
   }
@@ -315,6 +317,23 @@ uint32_t PatternBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
 }
 
 }  // namespace
+
+// A code without a routine has the middle of its lines done by the row kernel, which computes
+// what its fragment does on every byte, the source or pattern in the fragment's source operand
+// (its pattern operand, 0 in these calls, is read by none of the codes given a kernel).
+depth8::ByteRop ByteRopOf(uint8_t code, depth8::ByteOperands operands, const RowKernels& kernels) {
+  depth8::ByteRop op = depth8::SelectByteRop(code, operands);
+  if (op.fast.routine == &depth8::FastByteRopNone && code != 0xAA &&
+      !(Rop3OperandUsage[FragmentFunctionCode(code)] & kRopReadsPattern))
+    op.rows = kernels.rop[code];
+  return op;
+}
+
+void DrawByteSourceRows(const depth8::SourceLines& lines, const MemSurface& dst, const BltRect& rc,
+                        int32_t row, int32_t n, const uint8_t* source, uint32_t pitch) {
+  SurfaceRows to(dst, rc.dy + row, uint32_t(rc.dx));
+  for (int32_t k = 0; k < n; ++k, to.next()) lines(to.get(), source + size_t(k) * pitch, rc.w, rc.dx);
+}
 
 template <int Bits>
 uint32_t SwBitBltDst(BlitEnv& env) {
@@ -325,7 +344,7 @@ uint32_t SwBitBltDst(BlitEnv& env) {
   const uint8_t r = d.call->rop;
   if (r == 0xAA) return 1;
   if constexpr (Bits == 8) {
-    if (env.fast()) return DstBytes(env, *d.surface, rc, r), 1;
+    if (env.fast()) return DstBytes(*d.surface, rc, r), 1;
   }
   // The host sends only the destination-only codes; any other is drawn as DSTINVERT.
   const RowPainter<Bits> painter = r == 0x00   ? RowPainter<Bits>::Fill(env, 0)

@@ -13,17 +13,13 @@ namespace kz::gen1 {
 namespace dib = core::dib;
 
 std::optional<uint32_t> PrepareTransfer(BlitEnv& env, DibTransfer& t) {
-  sim::Machine& m = env.m();
-  if (t.frame.bits.is_null() || t.frame.pdevice.is_null()) return 0;
-  const std::optional<dib::DibDest> dest = dib::ReadDibDest(m, t.frame.pdevice, env.vram_tag());
-  if (!dest) return 0;
-  t.dest = *dest;
-  const std::optional<dib::ClipRect> given = dib::ReadClipRect(m, t.frame.clip_rect);
-  if (!given && !t.frame.clip_rect.is_null()) return 0;  // a clip that cannot be read
-  t.clip_given = given.has_value();
-  const int32_t w = t.dest.tagged ? t.dest.width : env.hw().u16(hwinfo::kVisibleWidth);
-  const int32_t h = t.dest.tagged ? t.dest.height : env.hw().u16(hwinfo::kVisibleHeight);
-  t.clip = dib::TransferClip(given, {0, 0, 2048, 0x4000}, w, h);
+  dib::DibTarget target;
+  if (const dib::Early e = dib::ReadDibTarget(env.m(), t.frame, env.vram_tag(), env.hw().u16(hwinfo::kVisibleWidth),
+                                              env.hw().u16(hwinfo::kVisibleHeight), {0, 0, 2048, 0x4000}, target))
+    return *e;
+  t.dest = target.dest;
+  t.clip = target.clip;
+  t.clip_given = target.clip_given;
   return std::nullopt;
 }
 
@@ -48,16 +44,6 @@ class Group {
   Fifo& f_;
   uint32_t left_;
 };
-
-// The 8-bit build's table of 65,536 palette indices for 16-bit pixels (lpColorInfo): a readable
-// selector with a limit of at least 0xFFFF that covers the table. Null otherwise.
-const uint8_t* ColourInfoTable(sim::Machine& m, sim::FarPtr16 p) {
-  if (p.is_null() || !m.desc.readable(p.sel)) return nullptr;
-  const std::optional<uint32_t> limit = m.desc.limit(p.sel);
-  if (!limit || *limit < 0xFFFF || !m.desc.covers(p.sel, p.off, 0x10000)) return nullptr;
-  const uint32_t a = m.desc.linear(p, 0x10000, sim::Access::Read);
-  return m.mem.is_ram(a, 0x10000) ? m.mem.span(a, 0x10000).data() : nullptr;
-}
 
 // A line's data dwords into the image object: bursts of four while more than four remain
 // (`strict`) or at least four do, then single dwords, each burst after its own wait.
@@ -101,33 +87,23 @@ uint32_t HwSetDIBitsToDevice(BlitEnv& env, const ColourMatch& match) {
     if (const std::optional<uint32_t> e = PrepareTransfer(env, t)) return *e;
     return HwSetDIBitsRle<Bits>(env, t);
   }
-  if (h.compression != dib::kBiRgb && h.compression != dib::kBiBitfields) return dib::kRefused;
+  if (const dib::Early e = dib::CheckUncompressedHeader(h)) return *e;
   const uint32_t bpp = h.bit_count;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
-  if (bpp == 1 && h.clr_used == 1) return dib::kRefused;
   [[maybe_unused]] const uint8_t* colour_info = nullptr;
   if constexpr (Bits == 8) {
     if (bpp == 16) {
-      colour_info = ColourInfoTable(m, t.frame.color_info);
+      colour_info = dib::ColourInfoTable(m, t.frame.color_info);
       if (h.rgb565 && !colour_info) return 0xFFFFFFFE;
     }
   }
   if (const std::optional<uint32_t> e = PrepareTransfer(env, t)) return *e;
 
   // Width, band and the left clip.
-  const int32_t x = t.frame.dest_x;
-  const int32_t w = dib::ClipWidth(x, h.width, t.clip);
-  if (w <= 0) return 0;
-  const std::optional<dib::Band> band =
-      dib::ClipBand(t.frame.start_scan, t.frame.num_scans, h.height, t.frame.dest_y, t.clip);
-  if (!band) return 0;
-  const int32_t L = band->lines, Y = band->y;
-  int32_t skip = 0;  // the left clip, in software at 8 bits and more (the chip's clip below that)
-  if (bpp >= 8 && x < t.clip.left) {
-    skip = t.clip.left - x;
-    if (bpp == 8 && L == 1 && w < 32) skip &= ~3;
-  }
-  const int32_t wc = w - skip, xc = x + skip;
+  const std::optional<dib::DibSpan> span = dib::ClipSpan(t.frame, h, t.clip, 32);
+  if (!span) return 0;
+  const dib::Band* band = &span->band;
+  const int32_t L = band->lines, Y = band->y, x = span->x, w = span->w, skip = span->skip, wc = span->wc,
+                xc = span->xc;
   const bool short8 = bpp == 8 && L == 1 && RoundUp(wc, 4) <= B::kShortLine;
   const bool direct = bpp == 8 && !short8;
 
@@ -169,10 +145,9 @@ uint32_t HwSetDIBitsToDevice(BlitEnv& env, const ColourMatch& match) {
   if (direct && wc > 0) {
     vram_pitch = t.dest.tagged ? t.dest.pitch : screen_pitch;
     const uint64_t base = uint64_t(env.hw().u32(hwinfo::kVramBase)) + (t.dest.tagged ? t.dest.offset : 0);
-    const uint64_t first = base + uint64_t(Y) * vram_pitch + uint64_t(xc) * px_bytes;
-    const uint64_t extent = uint64_t(L - 1) * vram_pitch + uint64_t(wc) * px_bytes;
-    if (first + extent > 0xFFFFFFFFull || !m.mem.is_ram(uint32_t(first), extent)) return 0;
-    vram_first = uint32_t(first);
+    const std::optional<uint32_t> first = dib::DirectFirst(m, base, vram_pitch, *span, px_bytes);
+    if (!first) return 0;
+    vram_first = *first;
   }
 
   // The chip.

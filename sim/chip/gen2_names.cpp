@@ -1,0 +1,150 @@
+#include "sim/chip/gen2_names.h"
+
+namespace kz::sim {
+
+namespace {
+
+// The second generation creates every object by class; the contexts 0x1000 to 0x1017 are the
+// board's (channel_ring.h).
+constexpr ObjectName kObjects[] = {
+    {0x1000, "the staging buffer"},
+    {0x1005, "the notifier records"},
+    {0x1007, "the notifier records"},
+    {0x1010, "video memory"},
+    {0x1012, "video memory (copies)"},
+    {0x1014, "the indexed images' colour tables"},
+    {0x1015, "the staging buffer (colour-table image)"},
+    {0x1020, "memory copy"},
+    {0x1022, "memory copy of placements"},
+    {0x1030, "raster operation"},
+    {0x1050, "pattern"},
+    {0x1060, "clip"},
+    {0x1100, "line"},
+    {0x1200, "rectangle"},
+    {0x1300, "image"},
+    {0x1400, "colour expansion"},
+    {0x1500, "polygon"},
+    {0x1600, "image of 5-6-5 pixels"},
+    {0x1680, "image of 5-5-5 pixels"},
+    {0x1E00, "indexed image"},
+    {0x1F00, "surfaces"},
+    {0x1F10, "colour table"},
+    {0x1800, "scaling from memory"},
+    {0x1A00, "scaling from memory"},
+    {0x1A80, "scaling from memory"},
+    {0x1B00, "scaling from the ring"},
+    {0x1C00, "scaling from the ring"},
+    {0x1C80, "scaling from the ring"},
+};
+
+constexpr MethodName kMethods[] = {
+    {kEveryClass, 0x300, 0x300, "create"},
+    {kEveryClass, 0x304, 0x304, "destroy"},
+    {kEveryObject, 0x100, 0x100, "no operation"},
+    {kEveryObject, 0x104, 0x104, "request notification"},
+
+    {0x1060, 0x300, 0x300, "origin"},
+    {0x1060, 0x304, 0x304, "size"},
+    {0x1030, 0x300, 0x300, "ROP3 code"},
+    {0x1F00, 0x184, 0x184, "memory context of the source"},
+    {0x1F00, 0x188, 0x188, "memory context of the destination"},
+    {0x1F00, 0x300, 0x300, "pixel format"},
+    {0x1F00, 0x304, 0x304, "pitches (the destination's low, the source's high)"},
+    {0x1F00, 0x308, 0x308, "offset of the source"},
+    {0x1F00, 0x30C, 0x30C, "offset of the destination"},
+
+    {0x1050, 0x308, 0x308, "shape"},
+    {0x1050, 0x30C, 0x30C, "kind (1 monochrome, 2 colour)"},
+    {0x1050, 0x310, 0x310, "colour of the 0 bits"},
+    {0x1050, 0x314, 0x314, "colour of the 1 bits"},
+    {0x1050, 0x318, 0x318, "rows 0 to 3"},
+    {0x1050, 0x31C, 0x31C, "rows 4 to 7"},
+    {0x1050, 0x400, 0x43C, "colour pattern (8 bits)"},
+    {0x1050, 0x500, 0x57C, "colour pattern (16 bits)"},
+    {0x1050, 0x700, 0x7FC, "colour pattern (32 bits)"},
+
+    {0x1200, 0x3FC, 0x3FC, "colour"},
+    {0x1200, 0x400, 0x400, "top-left"},
+    {0x1200, 0x404, 0x404, "size (draws)"},
+    {0x1200, 0x5F4, 0x5F4, "list clip top-left"},
+    {0x1200, 0x5F8, 0x5F8, "list clip bottom-right"},
+    {0x1200, 0x5FC, 0x5FC, "list colour"},
+    {0x1200, 0x600, 0x6FC, "list rectangle top-left", "list rectangle bottom-right (draws)", 8},
+
+    {0x1100, 0x304, 0x304, "colour"},
+    {0x1100, 0x400, 0x400, "first point"},
+    {0x1100, 0x404, 0x404, "next point (draws)"},
+    {0x1100, 0x500, 0x5FC, "line on to (draws)"},
+    {0x1100, 0x600, 0x614, "colour of the next segment", "line on to (draws)", 8},
+
+    {0x1500, 0x304, 0x304, "colour"},
+    {0x1500, 0x310, 0x310, "triangle: first vertex"},
+    {0x1500, 0x314, 0x314, "triangle: second vertex"},
+    {0x1500, 0x318, 0x318, "triangle: third vertex (draws)"},
+    {0x1500, 0x400, 0x400, "strip: next vertex (draws)"},
+
+    {0x1300, 0x304, 0x304, "top-left"},
+    {0x1300, 0x308, 0x308, "size drawn"},
+    {0x1300, 0x30C, 0x30C, "size sent (begins)"},
+    {0x1300, 0x400, 0x1FFC, "pixel data"},
+    {0x1600, 0x304, 0x304, "top-left"},
+    {0x1600, 0x308, 0x308, "size drawn"},
+    {0x1600, 0x30C, 0x30C, "size sent (begins)"},
+    {0x1600, 0x400, 0x1FFC, "pixel data"},
+    {0x1680, 0x304, 0x304, "top-left"},
+    {0x1680, 0x308, 0x308, "size drawn"},
+    {0x1680, 0x30C, 0x30C, "size sent (begins)"},
+    {0x1680, 0x400, 0x1FFC, "pixel data"},
+    {0x1E00, 0x3EC, 0x3EC, "index format"},
+    {0x1E00, 0x3F0, 0x3F0, "offset of the colour table"},
+    {0x1E00, 0x3F4, 0x3F4, "top-left"},
+    {0x1E00, 0x3F8, 0x3F8, "size drawn"},
+    {0x1E00, 0x3FC, 0x3FC, "size sent (begins)"},
+    {0x1E00, 0x400, 0x1FFC, "index data"},
+
+    {0x1400, 0xBE4, 0xBE4, "clip top-left"},
+    {0x1400, 0xBE8, 0xBE8, "clip bottom-right"},
+    {0x1400, 0xBEC, 0xBEC, "colour of the 0 bits"},
+    {0x1400, 0xBF0, 0xBF0, "colour of the 1 bits"},
+    {0x1400, 0xBF4, 0xBF4, "size sent"},
+    {0x1400, 0xBF8, 0xBF8, "size drawn"},
+    {0x1400, 0xBFC, 0xBFC, "top-left (begins)"},
+    {0x1400, 0xC00, 0x1FFC, "row data"},
+
+    {0x1F10, 0x184, 0x184, "memory context of the image"},
+    {0x1F10, 0x308, 0x308, "offset of the image"},
+    {0x1F10, 0x30C, 0x30C, "length of the image"},
+    {0x1F10, 0x310, 0x310, "upload offset"},
+    {0x1F10, 0x314, 0x314, "upload length (uploads)"},
+
+    {0x1020, 0x184, 0x184, "source context"},
+    {0x1020, 0x188, 0x188, "destination context"},
+    {0x1020, 0x30C, 0x30C, "source offset"},
+    {0x1020, 0x310, 0x310, "destination offset"},
+    {0x1020, 0x314, 0x314, "source pitch"},
+    {0x1020, 0x318, 0x318, "destination pitch"},
+    {0x1020, 0x31C, 0x31C, "bytes per line"},
+    {0x1020, 0x320, 0x320, "line count"},
+    {0x1020, 0x324, 0x324, "format"},
+    {0x1020, 0x328, 0x328, "start (notifies)"},
+    {0x1022, 0x184, 0x184, "source context"},
+    {0x1022, 0x188, 0x188, "destination context"},
+    {0x1022, 0x30C, 0x30C, "source offset"},
+    {0x1022, 0x310, 0x310, "destination offset"},
+    {0x1022, 0x314, 0x314, "source pitch"},
+    {0x1022, 0x318, 0x318, "destination pitch"},
+    {0x1022, 0x31C, 0x31C, "bytes per line"},
+    {0x1022, 0x320, 0x320, "line count"},
+    {0x1022, 0x324, 0x324, "format"},
+    {0x1022, 0x328, 0x328, "start (notifies)"},
+};
+
+constexpr ChipNames kGen2Names{0x1000, kObjects, {}, kMethods, 0x200, 0x2F8, 0x180, 0x1A0};
+
+}  // namespace
+
+const ChipNames& gen2_names() { return kGen2Names; }
+
+std::string describe_gen2(const ChipEvent& e) { return describe(e, kGen2Names); }
+
+}  // namespace kz::sim
