@@ -5,9 +5,11 @@
 #include "cores/gen2/engine_setup.h"
 #include "cores/gen2/hw_bitblt.h"
 #include "cores/gen2/offscreen_gen2.h"
+#include "cores/gen2/output/output.h"
 #include "cores/gen2/palette.h"
 #include "cores/gen2/set_dibits.h"
 #include "cores/depth8/host_tables.h"
+#include "cores/gen2/stretch/stretch_entries.h"
 
 namespace kz::gen2 {
 
@@ -29,8 +31,11 @@ Core<Bits>::Core(sim::Machine& m, uint32_t image_base)
   drawing_slot(3, [this](sim::Regs& r) { return HwSetPalette(*this, r); });
   drawing_slot(8, [this](sim::Regs& r) { return HwBitBlt(*this, r); });
   drawing_slot(21, [this](sim::Regs& r) { return GammaRamp(*this, r); });
+  drawing_slot(33, [this](sim::Regs& r) { return OutputDispatch(*this, r); });
   drawing_slot(36, [this](sim::Regs& r) { return HwSetDIBitsToDevice(*this, r); });
   drawing_slot(45, [this](sim::Regs& r) { return HwUpdateColors(*this, r); });
+  drawing_slot(40, [this](sim::Regs& r) { return StretchBltDispatch(*this, r); });
+  drawing_slot(42, [this](sim::Regs& r) { return StretchDIBitsDispatch(*this, r); });
 }
 
 template <int Bits>

@@ -11,6 +11,7 @@
 #include "cores/common/entry_glue.h"
 #include "cores/common/offscreen/offscreen_manager.h"
 #include "cores/common/record_view.h"
+#include "cores/common/shape/output_state.h"
 #include "cores/common/slot_map.h"
 #include "cores/depth8/colour_match.h"
 #include "cores/gen2/ring.h"
@@ -51,6 +52,8 @@ class Core {
   Ring ring() const { return Ring(glue_.machine(), glue_.hw_info_block()); }
 
   auto& colour_matcher() requires(Bits == 8) { return colour_; }
+  // Output's decoded call and scan batch, kept from one call to the next.
+  core::shape::OutputState& output_state() { return output_; }
   // RgbToPaletteIndex: the 8-bit build's match of a colour on HwColorTable and the host's index
   // translation (cores/depth8/host_tables.h).
   uint8_t RgbToPaletteIndex(uint32_t rgb) requires(Bits == 8);
@@ -64,6 +67,7 @@ class Core {
   core::CoreGlue glue_;
   core::OffscreenManager offscreen_;
   EngineState engine_;
+  core::shape::OutputState output_;
   [[no_unique_address]] std::conditional_t<Bits == 8, depth8::ColourMatcher, std::monostate> colour_;
 };
 

@@ -180,6 +180,14 @@ void CachedRing::burst(uint8_t subch, uint16_t method, const uint32_t* data, uin
   f_ -= int32_t(append(subch, method, data, n));
 }
 
+void CachedRing::bind7(uint32_t handle) {
+  if (m_.mem.read32(p_.subch7) == handle) return;
+  wait_for_room(2);
+  burst(7, kBind, &handle, 1);
+  kick();
+  m_.mem.write32(p_.subch7, handle);
+}
+
 void CachedRing::kick() {
   if (m_.mem.read32(p_.write_pos) == w_) return;
   m_.mem.write32(p_.write_pos, w_);

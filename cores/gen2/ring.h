@@ -179,6 +179,9 @@ class CachedRing final : public RingWriter {
   void burst(uint8_t subch, uint16_t method, const uint32_t* data, uint32_t n) override;
   using RingWriter::burst;
   void publish() override { kick(); }
+  // Subchannel-7 rebinding in the cached form: the bind burst is counted off the free count and
+  // published by a kick.
+  void bind7(uint32_t handle);
 
   // KickPut: when something was written since the last kick, HostWritePos := the write position,
   // a zero dword at kKickZero, the put update.
@@ -186,6 +189,9 @@ class CachedRing final : public RingWriter {
   // The end of the owner's call: a kick, and the free count back into HostFreeCount.
   void finish();
   int32_t free_count() const { return f_; }
+  // The free count drops by n for bursts that follow through append(), which counts nothing (a
+  // wait that covers a group of bursts of its own size).
+  void take(uint32_t n) { f_ -= int32_t(n); }
 
  private:
   int32_t f_ = 0;

@@ -16,6 +16,7 @@
 #include "sim/chip/gen2_polygon.h"
 #include "sim/chip/gen2_rectangle.h"
 #include "sim/chip/memory_copy.h"
+#include "sim/chip/ring_stretch.h"
 #include "sim/machine/fault.h"
 
 namespace kz::sim {
@@ -56,6 +57,7 @@ GraphicsEngine::GraphicsEngine(Machine& m, ChipGeneration generation) : m_(m), g
     add_model(kRectangleHandle, std::make_unique<RectangleModel2>());
     add_model(kLineHandle, std::make_unique<LineModel2>());
     add_model(kPolygonHandle, std::make_unique<PolygonModel2>());
+    AddRingScalingModels(*this);
     return;
   }
   add_model(kColourTableHandle, std::make_unique<ColourTableModel>());

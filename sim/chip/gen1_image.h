@@ -26,9 +26,6 @@ namespace kz::sim {
 inline constexpr uint32_t kImageHandle = 0x1300;
 inline constexpr uint32_t kImage555Handle = 0x1600;
 
-// The chip's widening of a 5-bit field to 8 bits, and of a 6-bit one.
-constexpr uint32_t ChipWiden5(uint32_t c) { return c << 3 | c >> 2; }
-constexpr uint32_t ChipWiden6(uint32_t g) { return g << 2 | g >> 4; }
 uint32_t SamePixel(uint32_t px);
 // A 5-5-5 pixel as 8-8-8, each field widened.
 uint32_t Widen555(uint32_t px);

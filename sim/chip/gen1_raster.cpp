@@ -20,7 +20,7 @@ constexpr uint16_t kSourceContext2 = 0x184, kDestContext2 = 0x188, kFormat2 = 0x
 PixelFormat SurfaceFormat2(uint32_t value) {
   switch (value) {
     case 1: return {1, 0xFF, 0xFF00};
-    case 4: return {2, 0xFFFF, 0xFFFF0000};
+    case 4: return {2, 0xFFFF, 0xFFFF0000, true};
     case 6: return {4, 0x00FFFFFF, 0xFF000000};
     default: fault("chip: the surfaces object has the pixel format %u, which the engine does not know", value);
   }
@@ -34,6 +34,29 @@ PixelFormat FormatOf(uint32_t value, const char* whose) {
     case 0x1010000: return {1, 0xFF, 0xFF00};
     default: fault("chip: %s has the pixel format 0x%X, which the engine does not know", whose, value);
   }
+}
+
+namespace {
+// A colour pixel as 0x00RRGGBB.
+uint32_t ToRgb(const PixelFormat& f, uint32_t v) {
+  if (f.bytes == 4) return v & 0x00FFFFFF;
+  if (f.rgb565) return ChipWiden5(v >> 11 & 31) << 16 | ChipWiden6(v >> 5 & 63) << 8 | ChipWiden5(v & 31);
+  return ChipWiden5(v >> 10 & 31) << 16 | ChipWiden5(v >> 5 & 31) << 8 | ChipWiden5(v & 31);
+}
+uint32_t FromRgb(const PixelFormat& f, uint32_t c) {
+  if (f.bytes == 4) return c;
+  if (f.rgb565) return (c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31);
+  return (c >> 19 & 31) << 10 | (c >> 11 & 31) << 5 | (c >> 3 & 31);
+}
+}  // namespace
+
+uint32_t ConvertPixel(const PixelFormat& from, const PixelFormat& to, uint32_t v) {
+  if ((from.bytes == 1) != (to.bytes == 1))
+    fault("chip: pixels of %u bytes where the destination takes %u: palette indices have no other "
+          "format",
+          from.bytes, to.bytes);
+  if (from.bytes == to.bytes && from.rgb565 == to.rgb565) return v & to.colour;
+  return FromRgb(to, ToRgb(from, v));
 }
 
 uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
@@ -112,12 +135,17 @@ void SurfaceView::write(int32_t x, int32_t y, uint32_t v) const {
   }
 }
 
-Raster::Raster(Gen1Engine& e) : engine_(&e), dest_(SurfaceView::Of(e, kDestSurfaceHandle)) {
-  const uint32_t point = e.value(kClipHandle, kClipPoint), size = e.value(kClipHandle, kClipSize);
-  clip_x_ = Lo(point);
-  clip_y_ = Hi(point);
-  clip_w_ = Lo(size);
-  clip_h_ = Hi(size);
+Raster::Raster(Gen1Engine& e, bool clip_object) : engine_(&e), dest_(SurfaceView::Of(e, kDestSurfaceHandle)) {
+  if (clip_object) {
+    const uint32_t point = e.value(kClipHandle, kClipPoint), size = e.value(kClipHandle, kClipSize);
+    clip_x_ = Lo(point);
+    clip_y_ = Hi(point);
+    clip_w_ = Lo(size);
+    clip_h_ = Hi(size);
+  } else {
+    clip_x_ = clip_y_ = -0x8000;
+    clip_w_ = clip_h_ = 0x10000;
+  }
   rop_ = uint8_t(e.value(kRopHandle, kRopCode));
   reads_p_ = (rop_ >> 4 & 0x0F) != (rop_ & 0x0F);
   reads_s_ = (rop_ >> 2 & 0x33) != (rop_ & 0x33);

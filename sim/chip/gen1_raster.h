@@ -58,10 +58,19 @@ struct PixelFormat {
   uint32_t bytes = 0;
   uint32_t colour = 0;  // the colour bits of a pixel
   uint32_t mark = 0;    // the opaque mark of pattern and expansion colours
+  bool rgb565 = false;  // 16 bits: 5-6-5 (else 5-5-5)
   bool opaque(uint32_t c) const { return (c & mark) == mark; }
 };
 // The format a format value names; a value the engine does not know is a fault.
 PixelFormat FormatOf(uint32_t value, const char* whose);
+// The chip's widening of a 5-bit field to 8 bits, and of a 6-bit one.
+constexpr uint32_t ChipWiden5(uint32_t c) { return c << 3 | c >> 2; }
+constexpr uint32_t ChipWiden6(uint32_t g) { return g << 2 | g >> 4; }
+// A pixel of one colour format as another stores it: 8-8-8 to 16 bits by dropping each channel's
+// low bits, 16 bits to 8-8-8 (and 5-5-5 to 5-6-5) by repeating each channel's top bits below it
+// (31 becomes 255). Palette indices have no other format: 8 bits onto more, or more onto 8, is a
+// fault.
+uint32_t ConvertPixel(const PixelFormat& from, const PixelFormat& to, uint32_t v);
 
 // The low and high signed 16-bit halves of a method's data.
 inline int32_t Lo(uint32_t v) { return int16_t(uint16_t(v)); }
@@ -92,7 +101,9 @@ class SurfaceView {
 // One operation's view of the engine: taken when the operation starts.
 class Raster {
  public:
-  explicit Raster(Gen1Engine& e);
+  // With `clip_object` false the clip object is not read: the operation's object cuts what it
+  // draws to a clip of its own (nothing else is cut but the destination's context).
+  explicit Raster(Gen1Engine& e, bool clip_object = true);
 
   bool drawable() const { return dest_.has_value(); }
   const PixelFormat& format() const { return dest_->format(); }

@@ -10,20 +10,17 @@ namespace {
 
 constexpr uint16_t kFormat = 0x300;
 // The buffer-path object.
-constexpr uint16_t kContext = 0x304, kBufClipPoint = 0x308, kBufClipSize = 0x30C,
+constexpr uint16_t kBufClipPoint = 0x308, kBufClipSize = 0x30C,
                    kDestPoint = 0x310, kDestSize = 0x314, kHStep = 0x318, kVStep = 0x31C,
                    kSourceSize = 0x400, kSourcePitch = 0x404, kSourceOffset = 0x408,
                    kPhases = 0x40C;
 // The command-path object.
 constexpr uint16_t kCmdSourceSize = 0x304, kHFactor = 0x308, kVFactor = 0x30C,
-                   kCmdClipPoint = 0x310, kCmdClipSize = 0x314, kPoint = 0x318, kData = 0x400,
-                   kDataEnd = 0x600;
+                   kCmdClipPoint = 0x310, kCmdClipSize = 0x314, kPoint = 0x318, kData = 0x400;
 
 // floor(a / b) and ceil(a / b) for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
-
-uint32_t Expand5(uint32_t c) { return c << 3 | c >> 2; }
 
 uint32_t Pixel(const uint8_t* p, uint32_t bytes) {
   switch (bytes) {
@@ -40,14 +37,10 @@ uint32_t FromDword(uint32_t d, uint32_t bytes, uint32_t k) {
 
 }  // namespace
 
-uint32_t ConvertScaledPixel(const PixelFormat& data, const PixelFormat& dest, uint32_t v) {
-  if ((data.bytes == 1) != (dest.bytes == 1))
-    fault("chip: scaling object: data of %u bytes a pixel onto a surface of %u", data.bytes,
-          dest.bytes);
-  if (data.bytes == dest.bytes) return v & dest.colour;
-  if (data.bytes == 4)  // 8-8-8 onto 5-5-5
-    return (v >> 19 & 0x1F) << 10 | (v >> 11 & 0x1F) << 5 | (v >> 3 & 0x1F);
-  return Expand5(v >> 10 & 0x1F) << 16 | Expand5(v >> 5 & 0x1F) << 8 | Expand5(v & 0x1F);
+const ScalingDialect& FirstGenerationScaling() {
+  static const ScalingDialect d{
+      .format = [](uint32_t v, bool, const PixelFormat&) { return FormatOf(v, "a scaling object"); }};
+  return d;
 }
 
 void StretchBufferModel::method(Gen1Engine& e, uint32_t handle, uint16_t method, uint32_t value) {
@@ -65,12 +58,18 @@ void StretchBufferModel::method(Gen1Engine& e, uint32_t handle, uint16_t method,
   const uint32_t src = e.value(handle, kSourceSize);
   b.width = src & 0xFFFF;
   b.rows = src >> 16;
-  b.pitch = e.value(handle, kSourcePitch);
+  const uint32_t pitch = e.value(handle, kSourcePitch);
+  b.pitch = pitch & d_.pitch_mask;
   b.offset = e.value(handle, kSourceOffset);
   batches_.push_back(b);
+  if ((pitch & ~d_.pitch_mask) != d_.pitch_flags)
+    fault("chip: scaling object 0x%X: source pitch word 0x%X, whose high half must be 0x%X", handle,
+          pitch, d_.pitch_flags >> 16);
 
-  const PixelFormat data = FormatOf(e.value(handle, kFormat), "a scaling object");
-  const uint32_t ctx_handle = e.value(handle, kContext);
+  const Raster raster(e, d_.clip_object);
+  const PixelFormat data =
+      d_.format(e.value(handle, kFormat), true, raster.drawable() ? raster.format() : PixelFormat{});
+  const uint32_t ctx_handle = e.value(handle, d_.context);
   const std::optional<MemoryContext> ctx = e.context(ctx_handle);
   if (!ctx) fault("chip: scaling object 0x%X: its source context 0x%X does not exist", handle, ctx_handle);
   if (b.width == 0 || b.rows == 0 || b.w <= 0 || b.h <= 0) return;
@@ -83,7 +82,6 @@ void StretchBufferModel::method(Gen1Engine& e, uint32_t handle, uint16_t method,
   std::vector<uint8_t> rows(bytes);
   e.memory().read_block(ctx->base + b.offset, rows.data(), rows.size());
 
-  const Raster raster(e);
   if (!raster.drawable()) return;
   const uint32_t cp = e.value(handle, kBufClipPoint), cs = e.value(handle, kBufClipSize);
   const int32_t cx0 = std::max(Lo(cp), b.x), cy0 = std::max(Hi(cp), b.y);
@@ -101,7 +99,7 @@ void StretchBufferModel::method(Gen1Engine& e, uint32_t handle, uint16_t method,
       if (col >= b.width) break;  // the columns only grow along the row
       e.count_pixels(1);
       const uint32_t v = Pixel(rows.data() + row * b.pitch + col * data.bytes, data.bytes);
-      raster.plot(x, y, ConvertScaledPixel(data, raster.format(), v));
+      raster.plot(x, y, ConvertPixel(data, raster.format(), v));
     }
   }
 }
@@ -126,7 +124,7 @@ void StretchCommandModel::draw_row(Gen1Engine& e, Image& im) {
       if (s >= im.width) break;
       e.count_pixels(1);
       const uint32_t v = FromDword(im.dwords[s / per], im.data.bytes, uint32_t(s % per));
-      im.raster.plot(x, int32_t(y), ConvertScaledPixel(im.data, im.raster.format(), v));
+      im.raster.plot(x, int32_t(y), ConvertPixel(im.data, im.raster.format(), v));
     }
   }
 }
@@ -135,14 +133,17 @@ void StretchCommandModel::method(Gen1Engine& e, uint32_t handle, uint16_t method
   if (method == kPoint) {
     const uint32_t size = e.value(handle, kCmdSourceSize);
     const uint32_t cp = e.value(handle, kCmdClipPoint), cs = e.value(handle, kCmdClipSize);
-    image_.emplace(Image{Raster(e), FormatOf(e.value(handle, kFormat), "a scaling object"), Lo(value),
+    const Raster raster(e, d_.clip_object);
+    const PixelFormat data =
+        d_.format(e.value(handle, kFormat), false, raster.drawable() ? raster.format() : PixelFormat{});
+    image_.emplace(Image{raster, data, Lo(value),
                          Hi(value), size & 0xFFFF, size >> 16, e.value(handle, kHFactor),
                          e.value(handle, kVFactor), Lo(cp), Hi(cp), Lo(cs), Hi(cs), 0, {}});
     ++images_;
     rows_.push_back(0);
     return;
   }
-  if (method < kData || method >= kDataEnd) return;
+  if (method < kData || method >= d_.data_end) return;
   if (!image_ || image_->row >= image_->rows)
     fault("chip: scaling object 0x%X: row data 0x%X at 0x%X with no image that still takes rows",
           handle, value, method);

@@ -43,6 +43,9 @@
 //   past the last row, data with no image begun, or a factor of 0 with data is a fault.
 //
 // Both objects draw inside their own clip, the clip object's (0x1060) and video memory only.
+//
+// The second generation's scaling objects sample the same way; where their methods differ
+// (ScalingDialect) sim/chip/ring_stretch.h says so.
 #pragma once
 
 #include <cstdint>
@@ -57,11 +60,22 @@ namespace kz::sim {
 inline constexpr uint32_t kStretchBuffer16 = 0x1800, kStretchBuffer32 = 0x1A00;
 inline constexpr uint32_t kStretchCommand16 = 0x1B00, kStretchCommand32 = 0x1C00;
 
-// A pixel of a scaling object's data format as the destination format stores it.
-uint32_t ConvertScaledPixel(const PixelFormat& data, const PixelFormat& dest, uint32_t v);
+// What a generation's scaling objects read differently.
+struct ScalingDialect {
+  uint16_t context = 0x304;  // buffer path: the method naming the memory context of the rows
+  // The data format that the object's 0x300 value names, on a destination of `dest`.
+  PixelFormat (*format)(uint32_t value, bool buffer_object, const PixelFormat& dest) = nullptr;
+  uint32_t pitch_mask = 0xFFFFFFFF;  // buffer path: the pitch's bits of 0x404
+  uint32_t pitch_flags = 0;          // and what the other bits must hold
+  bool clip_object = true;           // the clip object 0x1060 cuts what they draw
+  uint16_t data_end = 0x600;         // command path: data methods run from 0x400 below this
+};
+// The first generation's: 0x300 holds a surface format value (gen1_raster.h).
+const ScalingDialect& FirstGenerationScaling();
 
 class StretchBufferModel : public ObjectModel {
  public:
+  explicit StretchBufferModel(const ScalingDialect& d = FirstGenerationScaling()) : d_(d) {}
   void method(Gen1Engine& engine, uint32_t handle, uint16_t method, uint32_t value) override;
 
   struct Batch {
@@ -75,12 +89,14 @@ class StretchBufferModel : public ObjectModel {
   uint64_t rows_missed() const { return rows_missed_; }
 
  private:
+  const ScalingDialect& d_;
   std::vector<Batch> batches_;
   uint64_t rows_missed_ = 0;
 };
 
 class StretchCommandModel : public ObjectModel {
  public:
+  explicit StretchCommandModel(const ScalingDialect& d = FirstGenerationScaling()) : d_(d) {}
   void created(Gen1Engine&, uint32_t) override { image_.reset(); }
   void method(Gen1Engine& engine, uint32_t handle, uint16_t method, uint32_t value) override;
 
@@ -100,6 +116,7 @@ class StretchCommandModel : public ObjectModel {
   };
   void draw_row(Gen1Engine& e, Image& im);
 
+  const ScalingDialect& d_;
   std::optional<Image> image_;
   uint32_t images_ = 0;
   std::vector<uint32_t> rows_;

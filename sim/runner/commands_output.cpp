@@ -78,8 +78,17 @@ void Call(Session& s, const Args& a, const std::string& what, uint16_t style,
   if ((!words.empty() && !points.handle) || !mode.handle || (a.has("clip") && !clip.handle))
     throw std::runtime_error("the host is out of memory");
   const uint32_t result = sim::call_output(host, o);
+  // Inside a scan batch the core reads the drawing mode, clip and spans of the batch's calls again
+  // when the batch ends: the host gives them back after the OS_ENDNSCAN call.
+  if (style == sh::kBeginScan) s.scan_batch_open() = true;
+  std::vector<uint32_t>& held = s.scan_batch_blocks();
   for (const sim::HostMemory::Block* b : {&points, &mode, &clip})
-    if (b->handle) host.heap().free_block(b->handle);
+    if (b->handle) held.push_back(b->handle);
+  if (style == sh::kEndScan || !s.scan_batch_open()) {
+    for (uint32_t h : held) host.heap().free_block(h);
+    held.clear();
+    s.scan_batch_open() = false;
+  }
   s.report(what, result);
 }
 

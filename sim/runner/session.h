@@ -92,6 +92,10 @@ class Session {
   };
   std::map<std::string, Font>& fonts() { return fonts_; }
   std::map<std::string, sim::HostGlyphSet>& glyph_sets() { return glyph_sets_; }
+  // Host blocks of an open scan batch (OS_BEGINNSCAN to OS_ENDNSCAN): the core keeps reading the
+  // drawing mode and clip of the batch's calls until the batch ends, so they are given back then.
+  bool& scan_batch_open() { return scan_batch_open_; }
+  std::vector<uint32_t>& scan_batch_blocks() { return scan_batch_blocks_; }
   // DIBs the script loaded, by name.
   std::map<std::string, LoadedDib>& dibs() { return dibs_; }
 
@@ -135,6 +139,8 @@ class Session {
   std::map<std::string, Font> fonts_;
   std::map<std::string, sim::HostGlyphSet> glyph_sets_;
   std::map<std::string, LoadedDib> dibs_;
+  bool scan_batch_open_ = false;
+  std::vector<uint32_t> scan_batch_blocks_;
 };
 
 // "0x0000002A": how results, addresses and offsets are printed.

@@ -1,7 +1,7 @@
 // The fast paths (whole-row kernels in every version this machine runs, fills, copies, the 1-bit
 // expansion tables, the mask and compare merges of the transparent modes) against the general
 // per-pixel path on the same random input, on rectangles large enough for every fast path to be
-// taken.
+// taken; and the 8-bit build's byte entries, whose codes without a routine take a row kernel.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -225,6 +225,53 @@ TEST(FastPaths, AgreeWithTheGeneralPathInEveryKernelVersion) {
                                   << int(k.code) << " bkMode " << k.bk_mode << " geometry "
                                   << &g - geometries;
       }
+    }
+}
+
+// The 8-bit build's byte entries, whose codes without a FastByteRop routine take the row kernel of
+// the version chosen: slot 9 from the screen and slot 10 with a solid and a colour brush, against
+// the general path on the same random input.
+TEST(FastPaths, ByteEntriesAgreeWithTheGeneralPathInEveryKernelVersion) {
+  struct Case {
+    int slot;
+    uint8_t code;
+    uint16_t style = 3;
+  };
+  const Case cases[] = {{9, 0x22}, {9, 0xDD}, {9, 0x66}, {9, 0xCC}, {10, 0x0A}, {10, 0xF5},
+                        {10, 0x50}, {10, 0xAF}, {10, 0x5F}, {10, 0xA0}, {10, 0xA0, 0},
+                        {10, 0x0A, 0}, {10, 0x05}, {10, 0xF0}};
+  for (const RowKernels* isa : UsableRowKernels())
+    for (const Case& k : cases) {
+      std::mt19937 rng(uint32_t(k.code * 3 + k.slot + k.style));
+      RefImage out[2];
+      for (int m = 0; m < 2; ++m) {
+        std::mt19937 r2 = rng;  // the same input for both modes
+        BlitBoard b(8, 256, 64);
+        b.set_kernels(m ? KernelMode::General : KernelMode::Fast);
+        b.set_row_kernels(*isa);
+        Surface dst = b.make(Kind::DibTop, 150, 40, 8);
+        b.fill_random(dst, r2);
+        Surface screen = b.screen();
+        b.fill_random(screen, r2);
+        RefBrush brush;
+        brush.style = k.style;
+        brush.flags = k.style == 0 ? 1 : 0;
+        for (int r = 0; r < 8; ++r)
+          for (int c = 0; c < 8; ++c) brush.colour[r][c] = r2() & 0xFF;
+        BlitBoard::Call c{dst.header, k.slot == 9 ? screen.header : sim::FarPtr16{}, b.brush(brush).ptr,
+                          b.drawmode(2, r2() & 0xFF, r2() & 0xFF)};
+        c.dx = 3;
+        c.dy = 2;
+        c.sx = 5;
+        c.sy = 1;
+        c.w = 140;
+        c.h = 35;
+        c.rop = k.code;
+        ASSERT_EQ(b.blt(k.slot, c), 1u) << k.slot << " " << int(k.code);
+        out[m] = b.image(dst);
+      }
+      EXPECT_EQ(out[0], out[1]) << isa->name << " slot " << k.slot << " code " << int(k.code) << " style "
+                                << k.style;
     }
 }
 

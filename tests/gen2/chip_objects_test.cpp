@@ -1,7 +1,9 @@
 // The second generation's drawing objects in the chip model, driven by streams written into the
 // ring by hand after set-up: the surfaces object's destination (pitch in the low half, offset at
 // 0x30C), the rectangle object's rectangles and span lists, the pattern object's monochrome and
-// colour patterns, and the faults a malformed pattern raises. The expected pixels are worked out
+// colour patterns, the image objects (16-bit pixels of either format, indices through a colour
+// table in host memory, monochrome expansion), and the faults a malformed pattern or a table
+// outside its memory raises. The expected pixels are worked out
 // from the objects' definitions.
 #include <gtest/gtest.h>
 
@@ -87,6 +89,48 @@ TEST(SecondGenerationObjects, AMalformedPatternFaults) {
   EXPECT_THROW(c.send({{6, 0x30C, 3}}), sim::Fault);
   ChipBoard d;
   EXPECT_THROW(d.send({{6, 0x308, 4}}), sim::Fault);
+}
+
+TEST(SecondGenerationObjects, FiveFiveFiveImagePixelsWidenGreenOntoTheScreen) {
+  ChipBoard c;
+  // Two 5-5-5 pixels a dword through 0x1680 (format 3): white, full green, half blue, red.
+  c.send({{1, 0x300, 0xCC},
+          {4, 0, 0x1680},
+          {4, 0x304, 2 | 1u << 16, 3 | 1u << 16, 4 | 1u << 16},
+          {4, 0x400, 0x03E07FFF, 0x7C000010},
+          {4, 0, 0x1300}});
+  EXPECT_EQ(c.px(2, 1), 0xFFFF);
+  EXPECT_EQ(c.px(3, 1), 0x07E0);
+  EXPECT_EQ(c.px(4, 1), 0x0010);
+  EXPECT_EQ(c.px(5, 1), 0x1111) << "past the drawn width";
+}
+
+TEST(SecondGenerationObjects, IndexedImagesLookUpTheirTableInHostMemory) {
+  ChipBoard c;
+  const uint32_t table = c.b.host().index_buffer() + 0x800;
+  const uint32_t entries[4] = {0, 0x00FF0000, 0x000000FF, 0x00F8FCF8};
+  for (uint32_t i = 0; i < 16; ++i) c.b.mem().write32(table + 4 * i, entries[i % 4]);
+  // 4-bit indices, each byte's high nibble first: 1 0 | 2 1 | 3 3 | 0 0.
+  c.send({{1, 0x300, 0xCC},
+          {4, 0, 0x1E00},
+          {4, 0x3EC, 1, 0x800, 1 | 5u << 16, 6 | 1u << 16, 8 | 1u << 16},
+          {4, 0x400, 0x00332110},
+          {4, 0, 0x1300}});
+  const uint16_t want[] = {0xF800, 0, 0x001F, 0xF800, 0xFFFF, 0xFFFF, 0x1111};
+  for (uint32_t x = 0; x < 7; ++x) EXPECT_EQ(c.px(1 + x, 5), want[x]) << x;
+  ChipBoard d;
+  EXPECT_THROW(d.send({{4, 0, 0x1E00}, {4, 0x3EC, 0, 0xFFFFF000, 0, 1 | 1u << 16, 4 | 1u << 16}}), sim::Fault)
+      << "a table past its memory";
+}
+
+TEST(SecondGenerationObjects, TheExpansionDrawsMarkedColoursInsideItsClip) {
+  ChipBoard c;
+  // Bits 1010 0110 of a row, clip x 1 to 7: the 1 bits white, the 0 bits without the mark.
+  c.send({{5, 0xBE4, 1 | 0u << 16, 7 | 4u << 16},
+          {5, 0xBEC, 0x00001234, 0xFFFFFFFF, 32 | 1u << 16, 8 | 1u << 16, 0 | 2u << 16},
+          {5, 0xC00, 0x000000A6}});
+  const uint16_t want[] = {0x1111, 0x1111, 0xFFFF, 0x1111, 0x1111, 0xFFFF, 0xFFFF, 0x1111};
+  for (uint32_t x = 0; x < 8; ++x) EXPECT_EQ(c.px(x, 2), want[x]) << x;
 }
 
 }  // namespace

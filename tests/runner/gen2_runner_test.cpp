@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -174,10 +175,17 @@ TEST(SecondGenerationRunner, EveryCallRunsOnEachCore) {
         "line 61: reset -> 0x00000001 served\n",
     };
     for (const std::string& w : want) EXPECT_NE(r.out.find(w), std::string::npos) << w << "\n" << r.out;
-    // Output and stretching: served or left to the host
-    // by the core itself, never read as something else.
-    for (int line : {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 50, 51})
-      EXPECT_NE(r.out.find("line " + std::to_string(line) + ": "), std::string::npos) << line << "\n" << r.out;
+    // Output on the screen, every shape.
+    const std::pair<int, const char*> output[] = {
+        {21, "polyline"}, {22, "rectangle"}, {23, "scanlines"}, {24, "scan-records"}, {25, "polygon"},
+        {26, "ellipse"},  {27, "arc"},       {28, "pie"},       {29, "chord"},        {30, "round-rect"},
+        {31, "begin-scan"}, {32, "scanlines"}, {33, "end-scan"}};
+    for (const auto& [line, what] : output) {
+      const std::string w = "line " + std::to_string(line) + ": " + what + " -> 0x00000001 served\n";
+      EXPECT_NE(r.out.find(w), std::string::npos) << w << r.out;
+    }
+    EXPECT_NE(r.out.find("line 50: stretch-blt -> 0x00000001 served\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("line 51: stretch-dibits -> 0x00000001 served\n"), std::string::npos) << r.out;
   }
 }
 
@@ -297,6 +305,69 @@ TEST(SecondGenerationRunner, TheRingsLogOfAnIndexedDibTransfer) {
       << r.out;
 }
 
+TEST(SecondGenerationRunner, TheRingsLogOfOutput) {
+  // On the 32-bit core after set-up (the put offset at 0x740), two Output calls as their streams
+  // are laid down.
+  // A batch of 10 one-span lines with a solid brush: the brush set-up (R2_COPYPEN's 0xCC, the list
+  // clip, the 64 x 48 screen the runner passes as the clip, and the colour), then the spans of the
+  // run four to a burst, 4, 4 and 2, each burst published by its own put.
+  std::string spans;
+  for (int y = 10; y < 20; ++y) spans += "scanlines screen " + std::to_string(y) + " 3,9 brush=red\n";
+  const Outcome batch = run("core gen2/kz32\nscreen width=64 height=48\nsetup\n"
+                            "brush red BS_SOLID flags=1 colour=rgb(255,0,0)\nclear-log\nbegin-scan screen brush=red\n" +
+                            spans + "end-scan screen brush=red\nlog -\n");
+  ASSERT_EQ(batch.rc, 0) << batch.err;
+  std::string want =
+      "# line 17: end-scan screen brush=red\n"
+      "1: 0x300 = 0xCC  # raster operation: ROP3 code\n"
+      "3: 0x5F4 = 0x0  # rectangle: list clip top-left\n"
+      "3: 0x5F8 = 0x300040  # rectangle: list clip bottom-right\n"
+      "3: 0x5FC = 0xFF0000  # rectangle: list colour\n"
+      "put 0x000758\n";
+  for (int burst = 0, y = 10; burst < 3; ++burst) {
+    for (int k = 0; k < (burst < 2 ? 4 : 2); ++k, ++y) {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "3: 0x%03X = 0x%X  # rectangle: list rectangle top-left\n"
+                    "3: 0x%03X = 0x%X  # rectangle: list rectangle bottom-right (draws)\n",
+                    0x600 + 8 * k, 3 | y << 16, 0x604 + 8 * k, 9 | (y + 1) << 16);
+      want += line;
+    }
+    want += burst == 0 ? "put 0x00077C\n" : burst == 1 ? "put 0x0007A0\n" : "put 0x0007B4\n";
+  }
+  EXPECT_NE(batch.out.find(want + "summary: "), std::string::npos) << want << "\n" << batch.out;
+
+  // A solid polyline of 25 points: the clip (the screen's size, which the runner passes) loaded
+  // and the line object bound on subchannel 2 in one put; the raster operation, the colour,
+  // points 0 and 1; 16 continuation points and 7 in one put; afterwards the surfaces object bound
+  // back and the default clip, 2048 by the 48 lines of video memory.
+  std::string points, list;
+  for (int i = 0; i < 25; ++i) points += " " + std::to_string(i * 2) + "," + std::to_string(i % 2 ? 20 : 5);
+  const Outcome line = run("core gen2/kz32\nscreen width=64 height=48\nsetup\npen p PS_SOLID colour=rgb(0,0,255)\n"
+                           "clear-log\npolyline screen" + points + " pen=p\nlog -\n");
+  ASSERT_EQ(line.rc, 0) << line.err;
+  auto point = [](int i) { return uint32_t(i * 2) | uint32_t(i % 2 ? 20 : 5) << 16; };
+  char head[512];
+  std::snprintf(head, sizeof head,
+                "0: 0x300 = 0x0  # clip: origin\n0: 0x304 = 0x300040  # clip: size\n"
+                "2 <- 0x1100  # bind line\nput 0x000754\n"
+                "1: 0x300 = 0xCC  # raster operation: ROP3 code\n"
+                "2: 0x304 = 0xFF  # line: colour\n"
+                "2: 0x400 = 0x%X  # line: first point\n"
+                "2: 0x404 = 0x%X  # line: next point (draws)\n"
+                "put 0x000770\n",
+                point(0), point(1));
+  want = head;
+  for (int i = 2; i < 25; ++i) {
+    char c[96];
+    std::snprintf(c, sizeof c, "2: 0x%03X = 0x%X  # line: line on to (draws)\n", 0x500 + 4 * ((i - 2) % 16), point(i));
+    want += c;
+  }
+  want += "put 0x0007D4\n2 <- 0x1F00  # bind surfaces\n0: 0x300 = 0x0  # clip: origin\n"
+          "0: 0x304 = 0x300800  # clip: size\nput 0x0007E8\nsummary: ";
+  EXPECT_NE(line.out.find(want), std::string::npos) << want << "\n" << line.out;
+}
+
 TEST(SecondGenerationRunner, SetUpNamesTheObjectsAndContextsOfTheStream) {
   const Outcome r = run("core gen2/kz32\nscreen width=64 height=48\nsetup log=-\n");
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -336,8 +407,28 @@ void ExpectTheSamePictures(const std::string& name, const std::string& calls, bo
     pictures[generation - 1][1] = file_bytes(dev);
   }
   if (!same) return;
-  EXPECT_EQ(pictures[0][0], pictures[1][0]) << "the screens differ";
-  EXPECT_EQ(pictures[0][1], pictures[1][1]) << "the device bitmaps differ";
+  EXPECT_TRUE(pictures[0][0] == pictures[1][0]) << "the screens differ";
+  EXPECT_TRUE(pictures[0][1] == pictures[1][1]) << "the device bitmaps differ";
+}
+
+TEST(SecondGenerationRunner, OutputDrawsTheFirstGenerationsPictures) {
+  std::string calls =
+      "brush red BS_SOLID flags=1 colour=rgb(255,0,0)\n"
+      "brush hatch BS_HATCHED fg=rgb(0,255,0) bg=rgb(0,0,255) rows=8142241818244281\n"
+      "pen dash PS_DASH colour=rgb(255,255,255)\npen solid PS_SOLID colour=rgb(255,255,0)\n";
+  for (const std::string dest : {"screen", "dev"})
+    calls += "polyline " + dest + " 10,10 200,10 90,60 10,10 pen=solid\n"
+             "polyline " + dest + " 5,50 80,5 pen=dash bkmode=TRANSPARENT\n"
+             "rectangle " + dest + " 20 20 120 80 pen=dash brush=red rop2=R2_XORPEN clip=0,0,70,50\n"
+             "scanlines " + dest + " 40 10,40 50,60 brush=hatch\n"
+             "polygon " + dest + " 30,5 60,60 5,30 60,30 5,60 rule=winding brush=hatch pen=solid\n"
+             "polygon " + dest + " 50,10 90,40 75,90 25,90 10,40 brush=red\n"
+             "ellipse " + dest + " 10 10 50 40 brush=red pen=solid\n"
+             "pie " + dest + " 40 10 90 60 90,10 40,35 brush=hatch pen=dash\n"
+             "round-rect " + dest + " 5 35 60 60 12 8 brush=red pen=solid rop2=R2_NOTXORPEN\n"
+             "begin-scan " + dest + " brush=red\nscanlines " + dest + " 50 10,40 brush=red\nscanlines " + dest +
+             " 51 12,42 brush=red\nend-scan " + dest + " brush=red\n";
+  ExpectTheSamePictures("output", calls);
 }
 
 TEST(SecondGenerationRunner, SetDIBitsToDeviceDrawsTheFirstGenerationsPictures) {
@@ -356,6 +447,39 @@ TEST(SecondGenerationRunner, SetDIBitsToDeviceDrawsTheFirstGenerationsPictures) 
                                  "clip=160,100,250,180\nset-dibits dev d x=-20 y=-8\n",
                           same);
   }
+}
+
+// A stretched source on the screen or in video memory is the host's in the second generation
+// (-1), so the sources here are memory bitmaps and DIBs; the extents are ones whose sampled rows
+// and columns the two generations' ratio rules (12.20 in the second) agree on.
+TEST(SecondGenerationRunner, StretchingDrawsTheFirstGenerationsPictures) {
+  if (!std::filesystem::is_directory(KZ_BMPSUITE_DIR "/g")) GTEST_SKIP() << "the BMP suite is not at " KZ_BMPSUITE_DIR;
+  ExpectTheSamePictures(
+      "stretch",
+      "memory-bitmap mem 32 24\nbitmap-fill mem 0xFF8040 width=16\nbitmap-fill mem 0x0080FF x=16 height=12\n"
+      "bitmap-fill mem 0x40C020 x=20 y=16 width=4 height=4\n"
+      "stretch-blt screen 0 0 64 48 mem 0 0 32 24\n"
+      "stretch-blt dev 10 5 50 30 mem 4 2 20 16 clip=12,6,50,30\n"
+      "stretch-blt screen 150 60 13 70 mem 3 1 27 20 mode=3\n"
+      "dib d " KZ_BMPSUITE_DIR "/g/pal8.bmp\n"
+      "stretch-dibits screen 120 0 60 32 d 0 0 120 64\n"
+      "stretch-dibits dev 0 0 96 64 d 10 5 60 40 mode=3\n"
+      "dib e " KZ_BMPSUITE_DIR "/g/rgb24.bmp\n"
+      "stretch-dibits screen 10 100 60 32 e 0 0 120 64\n");
+}
+
+TEST(SecondGenerationRunner, AScanBatchKeepsTheDrawingModeOfItsFirstCall) {
+  // The first generation draws a batch's spans at OS_ENDNSCAN with the drawing mode of the batch's
+  // first call, which the host therefore keeps until then (given back at once, its block went to
+  // a later call and the spans were drawn with the round rectangle's R2_NOTXORPEN).
+  const Outcome r = run("core gen1/kz32\nscreen width=64 height=64\nsetup\n"
+                        "brush red BS_SOLID flags=1 colour=rgb(255,0,0)\n"
+                        "round-rect screen 5 35 60 60 12 8 brush=red rop2=R2_NOTXORPEN\n"
+                        "begin-scan screen brush=red\nscanlines screen 50 10,40 brush=red\nend-scan screen brush=red\n"
+                        "pixel screen 12 50\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("line 9: pixel slot 37 -> 0x80FF0000 served: the pixel is 0x00FF0000\n"), std::string::npos)
+      << r.out;
 }
 
 TEST(SecondGenerationRunner, ThePngOfAnEightBitScreenShowsTheChipsColourTable) {

@@ -32,6 +32,22 @@ inline bool DrawsSolid(uint16_t pen_style, uint16_t bk_mode, uint16_t rop2) {
          (Opaque(bk_mode) && (rop2 == kR2Black || rop2 == kR2White));
 }
 
+// A styled pen's raster operation and colour for the dashes. R2_BLACK, R2_NOT and R2_WHITE do not
+// read the pattern, so a transparent background would not keep the gaps: they are drawn as the
+// pen operations that give the same dashes (`all` is every pixel bit set).
+struct StyledPen {
+  uint16_t rop2;
+  uint32_t colour;
+};
+inline StyledPen StyledPenOperation(uint16_t rop2, uint32_t pen, bool opaque, uint32_t all) {
+  if (!opaque) {
+    if (rop2 == kR2Black) return {kR2CopyPen, 0};
+    if (rop2 == kR2White) return {kR2CopyPen, all};
+    if (rop2 == kR2Not) return {kR2XorPen, all};
+  }
+  return {rop2, pen};
+}
+
 inline constexpr uint32_t ByteSwap(uint32_t v) {
   return v >> 24 | (v >> 8 & 0xFF00) | (v << 8 & 0xFF0000) | v << 24;
 }

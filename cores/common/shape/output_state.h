@@ -126,7 +126,8 @@ struct OutputState {
 
   uint16_t rop2 = 0;
   uint16_t rop2_passed = 0;  // the code of the DRAWMODE, before a memory destination rewrites it
-  uint16_t bk_mode = 0;      // the saved bkMode word
+  uint16_t bk_mode = 0;      // the saved bkMode word (the second generation's: 1 or 2)
+  uint16_t host_bk_mode = 0; // the DRAWMODE's own bkMode word, which the host gets back
   uint32_t bk_color = 0, pen_color = 0;
   uint16_t pen_style = 0, brush_style = 0;
   uint16_t bits_per_pixel = 0;  // of a memory destination
@@ -143,6 +144,8 @@ struct OutputState {
 
   bool begin_scan = false;     // the begin-scan flag (0x00FF while set)
   bool pattern_set_up = false; // second generation: the first fill of the call set the brush up
+  bool opaque_drawn = false;   // second generation: a fill drew with an opaque pattern (its
+                               // saved bkMode's bit 1)
 
   // The quarter-ellipse table's semi-axes, (-1, -1) until the first table.
   int32_t quarter_a = -1, quarter_b = -1;

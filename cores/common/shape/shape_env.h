@@ -88,9 +88,10 @@ class ShapeEnv {
 
   // The DRAWMODE's bkMode word; writes are skipped when the record is not writable.
   void write_bk_mode(uint16_t word) const;
-  // bkMode with SpanListFlag set and TransparentBltFlag cleared, for a span list handed over.
-  void announce_span_list() const { write_bk_mode(uint16_t((st.bk_mode & 0xFFF3) | 8)); }
-  void restore_bk_mode() const { write_bk_mode(st.bk_mode); }
+  // The DRAWMODE's bkMode with SpanListFlag set and TransparentBltFlag cleared, for a span list
+  // handed over; and the DRAWMODE's own word back.
+  void announce_span_list() const { write_bk_mode(uint16_t((st.host_bk_mode & 0xFFF3) | 8)); }
+  void restore_bk_mode() const { write_bk_mode(st.host_bk_mode); }
   // SpanFrame's lpSrcDev := the flat address of a span list.
   void set_span_list(uint32_t flat) const;
   // Fills the scratch brush as a solid brush of the pen colour and points SpanFrame's brush

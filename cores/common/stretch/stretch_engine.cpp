@@ -332,9 +332,16 @@ int32_t StretchEngine(sim::Machine& m, StretchRecord& rec, const StretchInput& i
   const int32_t d_abs = Abs(dest_ye);
   if (d_abs < src_ye && (in.hw_flags & 0x10) && (in.stretch_mode & 3)) return kRefused;
   // 6. Large ratios and copies at ratio 1 of deep sources take the chip path.
-  const int32_t rx = dest_xe / src_xe, ry = dest_ye / src_ye;
-  if (Abs(rx) > 4 || Abs(ry) > 4) rec.chip = true;
-  if (rec.bpp >= 16 && Abs(rx) == 1 && Abs(ry) == 1) rec.chip = true;
+  if (b.fixed_ratios) {
+    const int64_t rx = (int64_t(dest_xe) << 20) / src_xe, ry = (int64_t(dest_ye) << 20) / src_ye;
+    const int64_t four = 4 * kOne;
+    if (rx > four || rx < -four || ry > four || ry < -four) rec.chip = true;
+    if (rec.bpp >= 8 && (rx == kOne || rx == -kOne) && (ry == kOne || ry == -kOne)) rec.chip = true;
+  } else {
+    const int32_t rx = dest_xe / src_xe, ry = dest_ye / src_ye;
+    if (Abs(rx) > 4 || Abs(ry) > 4) rec.chip = true;
+    if (rec.bpp >= 16 && Abs(rx) == 1 && Abs(ry) == 1) rec.chip = true;
+  }
   // 7, 8. The destination's far edges and the clip.
   int32_t dest_right = dest_x + dest_xe, dest_bottom = dest_y + d_abs;
   int32_t cl = 0, ct = 0, cr = 0x800, cb = b.default_clip_bottom;
@@ -514,25 +521,19 @@ int32_t StretchEngine(sim::Machine& m, StretchRecord& rec, const StretchInput& i
     rows.lo = lo;
     rows.linear_lo = *at;
   }
-  // 19. The converters.
+  // 19. The converters. The depth was served above, so a table row without a member is not a
+  // bad argument but a request the converters cannot take: the host's.
   ConvertFn convert = nullptr;
   RowGrouping grouping;
   if (b.depth8_member) {
     const LineToCommandMember* mbr = b.depth8_member(rec);
-    if (!mbr || !mbr->convert) return 0;
+    if (!mbr || !mbr->convert) return kRefused;
     convert = mbr->convert;
     grouping = mbr->grouping;
   } else {
     const int32_t at = rec.bpp < kLineDepthMap.size() ? kLineDepthMap[rec.bpp] : -1;
-    if (at < 0) return 0;
-    if (p.command) {
-      const LineToCommandMember& mbr = LineToCommandTable(b.screen_bits)[size_t(at)];
-      convert = mbr.convert;
-      grouping = mbr.grouping;
-    } else {
-      convert = LineToBufferTable(b.screen_bits)[size_t(at)].convert;
-    }
-    if (!convert) return 0;
+    convert = p.command ? CommandMemberAt(b.screen_bits, at, &grouping) : BufferMemberAt(b.screen_bits, at);
+    if (!convert) return kRefused;
   }
   rec.object = b.object(rec, p.command);
   rec.skip_shift = p.shift;
@@ -579,6 +580,27 @@ int32_t StretchEngine(sim::Machine& m, StretchRecord& rec, const StretchInput& i
   }
   ch.end(rec);
   return 1;
+}
+
+ConvertFn CommandMemberAt(int screen_bits, int32_t at, RowGrouping* grouping) {
+  if (at < 0 || size_t(at) >= kLineTableSize) return nullptr;
+  const LineToCommandMember& m = LineToCommandTable(screen_bits)[size_t(at)];
+  if (grouping) *grouping = m.grouping;
+  return m.convert;
+}
+
+ConvertFn BufferMemberAt(int screen_bits, int32_t at) {
+  if (at < 0 || size_t(at) >= kLineTableSize) return nullptr;
+  return LineToBufferTable(screen_bits)[size_t(at)].convert;
+}
+
+uint32_t MonoColour565(uint32_t r, uint32_t g, uint32_t b) {
+  auto c = [](uint32_t v, unsigned drop) { return v ? (v - 1) >> drop : 0; };
+  return c(r, 3) << 11 | c(g, 2) << 5 | c(b, 3);
+}
+
+uint32_t Quad565(uint32_t q) {
+  return (q >> 19 & 0x1F) << 11 | (q >> 10 & 0x3F) << 5 | (q >> 3 & 0x1F);
 }
 
 uint32_t MonoColour555(uint32_t r, uint32_t g, uint32_t b) {

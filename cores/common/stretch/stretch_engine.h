@@ -29,6 +29,11 @@ struct StretchBuild {
   uint32_t (*object)(const StretchRecord& rec, bool command_path) = nullptr;
   // The bottom of the clip when the call names none.
   int32_t default_clip_bottom = 0x4000;
+  // The ratios that choose the command path: false, the whole ratios DestXE / SrcXE and
+  // DestYE / SrcYE (above 4 either way, or 1 both ways for sources of 16 bits per pixel or more);
+  // true, 12.20 ratios (above 4.0 either way, or exactly 1.0 both ways for sources of 8 bits per
+  // pixel or more).
+  bool fixed_ratios = false;
   // The 8-bit build: its own row geometry, tables and members (null in the other builds).
   // (1 served, 0 a depth without converters, -1 left to the host).
   int32_t (*depth8_setup)(StretchRecord& rec, uint32_t src_xe, uint32_t src_x) = nullptr;
@@ -48,9 +53,14 @@ struct StretchInput {
 };
 
 // 1 done or nothing to draw, 0 a bad argument (a depth not served, bits that are not there), -1
-// left to the host.
+// left to the host (among others a converter table row that holds no member).
 int32_t StretchEngine(sim::Machine& m, StretchRecord& rec, const StretchInput& in,
                       const StretchBuild& build, StretchChannel& ch);
+
+// The member of a converter table at the position LineDepthMap gives: its conversion, or null
+// when the position is outside the table or holds no member.
+ConvertFn CommandMemberAt(int screen_bits, int32_t at, RowGrouping* grouping);
+ConvertFn BufferMemberAt(int screen_bits, int32_t at);
 
 // The 1-bpp colour rule of the first generation: each channel c of an RGB colour (0x00BBGGRR in
 // an RGBQUAD's order is not assumed: `r`, `g`, `b` are the channels) becomes (c - 1) >> 3, or 0
@@ -58,5 +68,9 @@ int32_t StretchEngine(sim::Machine& m, StretchRecord& rec, const StretchInput& i
 uint32_t MonoColour555(uint32_t r, uint32_t g, uint32_t b);
 // An RGBQUAD (blue in the low byte) to 5-5-5 by truncation.
 uint32_t Quad555(uint32_t quad);
+// The second generation's rules for its 5-6-5 data: green keeps six bits, (g - 1) >> 2 or 0 for
+// 0, and the word is r << 11 | g << 5 | b; an RGBQUAD to 5-6-5 by truncation.
+uint32_t MonoColour565(uint32_t r, uint32_t g, uint32_t b);
+uint32_t Quad565(uint32_t quad);
 
 }  // namespace kz::core::stretch

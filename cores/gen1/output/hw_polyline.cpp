@@ -64,16 +64,9 @@ uint32_t HwPolyline(BlitEnv& env, sh::ShapeEnv& shape) {
     return 1;
   }
 
-  // R2_BLACK, R2_NOT and R2_WHITE do not read the pattern, so a transparent background would
-  // not keep the gaps: they are drawn as the pen operations that give the same dashes.
-  uint16_t rop2 = st.rop2;
-  uint32_t fg = pen;
-  if (!sh::Opaque(st.bk_mode)) {
-    const uint32_t all = BlitTraits<Bits>::kPixelMask;
-    if (rop2 == sh::kR2Black) rop2 = sh::kR2CopyPen, fg = 0;
-    else if (rop2 == sh::kR2White) rop2 = sh::kR2CopyPen, fg = all;
-    else if (rop2 == sh::kR2Not) rop2 = sh::kR2XorPen, fg = all;
-  }
+  const sh::StyledPen op = sh::StyledPenOperation(st.rop2, pen, sh::Opaque(st.bk_mode), BlitTraits<Bits>::kPixelMask);
+  const uint16_t rop2 = op.rop2;
+  const uint32_t fg = op.colour;
   f.wait_for_group(40, 16, kSurfaceSub);
   f.bind(kSurfaceSub, kLineObject);
   f.write(kRopSub, 0x300, Rop2ToRop3Pat[rop2 - 1]);

@@ -141,7 +141,7 @@ uint32_t Gen1Shapes<Bits>::Dispatch() {
   if (style == sh::kBeginScan) {
     st_.draw_mode = mem.read32(frame + of::kDrawMode);
     if (const std::optional<uint32_t> dm = shape_.record(st_.draw_mode, core::drawmode::kSize))
-      st_.bk_mode = mem.read16(*dm + core::drawmode::kBkMode);
+      st_.bk_mode = st_.host_bk_mode = mem.read16(*dm + core::drawmode::kBkMode);
     st_.begin_scan = true;
     return sh::RunShapeRoutine(shape_, sh::kGen1OutputHandlerTable[size_t(map[style])]);
   }
@@ -244,7 +244,8 @@ typename Gen1Shapes<Bits>::Decoded Gen1Shapes<Bits>::Decode(uint32_t frame, uint
   // From here on the call is taken.
   st_.draw_mode = draw_mode;
   st_.rop2 = st_.rop2_passed = rop2;
-  if (!(style == sh::kScanlines && st_.begin_scan)) st_.bk_mode = mem.read16(*dm + core::drawmode::kBkMode);
+  if (!(style == sh::kScanlines && st_.begin_scan))
+    st_.bk_mode = st_.host_bk_mode = mem.read16(*dm + core::drawmode::kBkMode);
   st_.bk_color = mem.read32(*dm + core::drawmode::kBkColor) & T::kPixelMask;
   st_.pen = pen;
   st_.pen_style = pen_style;
