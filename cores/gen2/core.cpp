@@ -49,7 +49,13 @@ template <int Bits>
 uint8_t Core<Bits>::RgbToPaletteIndex(uint32_t rgb)
   requires(Bits == 8)
 {
-  return colour_.RgbToPaletteIndex(rgb, depth8::HostTranslation(glue_, engine_.pixel_mask));
+  // The explicit instantiations below make some compilers instantiate this member in every build,
+  // whatever its constraint: only the 8-bit build has the colour matcher it reads.
+  if constexpr (Bits == 8) {
+    return colour_.RgbToPaletteIndex(rgb, depth8::HostTranslation(glue_, engine_.pixel_mask));
+  } else {
+    return uint8_t(rgb & 0);
+  }
 }
 
 template class Core<8>;

@@ -177,6 +177,23 @@ TEST_P(PixelScan, TheWorkedEdgeCases) {
   EXPECT_EQ(ScanLR(b, 35, other, 0, 0, 0, 1), kNone);
 }
 
+// The flat selector covers every address: a destination or DRAWMODE it names outside mapped
+// memory is refused, not read.
+TEST_P(PixelScan, RecordsBehindTheFlatSelectorOutsideMemoryAreRefused) {
+  const sim::FarPtr16 nowhere{0x0980, sim::kFlatDataSelector};
+  ASSERT_FALSE(b.mem().is_ram(0x980, core::dibengine::kSize));
+  Surface lost = b.screen();
+  lost.header = nowhere;
+  EXPECT_EQ(Pixel(b, 37, lost, 1, 1), kPixelOut);
+  EXPECT_EQ(Pixel(b, 37, lost, 1, 1, 5, 13), kPixelOut);
+  EXPECT_EQ(ScanLR(b, 34, lost, 1, 1, 0, 1), kOut);
+  const uint32_t before = b.get(b.screen(), 1, 1);
+  sim::FrameArgs f;
+  f.ptr(b.screen().header).sw(1).sw(1).d(0x55).ptr(nowhere);
+  EXPECT_EQ(b.rig().host.call(37, f), 0u);
+  EXPECT_EQ(b.get(b.screen(), 1, 1), before);
+}
+
 TEST(PixelScan8, TheScreensColoursGoThroughTheHostsTranslation) {
   BlitBoard b(8, kW, kH);
   // The host's translation, active: index i becomes 255 - i.

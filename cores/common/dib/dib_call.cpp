@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cores/common/far_to_flat.h"
+#include "cores/common/host_access.h"
 #include "cores/common/records/gdi_headers.h"
 
 namespace kz::core::dib {
@@ -10,10 +11,10 @@ namespace kz::core::dib {
 namespace de = core::dibengine;
 
 std::optional<DibFrame> ReadDibFrame(sim::Machine& m, const sim::Regs& r) {
-  const uint16_t off = uint16_t(r.frame_pointer);
-  if (!m.desc.readable(r.frame_selector) || !m.desc.covers(r.frame_selector, off, frame::kSize))
-    return std::nullopt;
-  const uint32_t a = m.desc.linear(r.frame_selector, off, frame::kSize, sim::Access::Read);
+  const std::optional<uint32_t> reach =
+      Reach(m, r.frame_selector, uint16_t(r.frame_pointer), frame::kSize, sim::Access::Read);
+  if (!reach) return std::nullopt;
+  const uint32_t a = *reach;
   auto far = [&](uint32_t o) { return sim::FarPtr16::from_dword(m.mem.read32(a + o)); };
   auto s16 = [&](uint32_t o) { return int32_t(int16_t(m.mem.read16(a + o))); };
   DibFrame f;
@@ -30,20 +31,23 @@ std::optional<DibFrame> ReadDibFrame(sim::Machine& m, const sim::Regs& r) {
 }
 
 std::optional<ClipRect> ReadClipRect(sim::Machine& m, sim::FarPtr16 p) {
-  if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, 8)) return std::nullopt;
-  const uint32_t a = m.desc.linear(p, 8, sim::Access::Read);
+  const std::optional<uint32_t> reach = p.is_null() ? std::nullopt : Reach(m, p, 8, sim::Access::Read);
+  if (!reach) return std::nullopt;
+  const uint32_t a = *reach;
   auto s16 = [&](uint32_t o) { return int32_t(int16_t(m.mem.read16(a + o))); };
   return ClipRect{s16(0), s16(2), s16(4), s16(6)};
 }
 
 std::optional<DibDest> ReadDibDest(sim::Machine& m, sim::FarPtr16 p, uint32_t vram_tag) {
-  if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, de::kDeltaScan))
-    return std::nullopt;
-  const uint32_t h = m.desc.linear(p, de::kDeltaScan, sim::Access::Read);
+  // A flat selector covers every address: the header must also lie in mapped memory.
+  const std::optional<uint32_t> reach =
+      p.is_null() ? std::nullopt : Reach(m, p, de::kDeltaScan, sim::Access::Read);
+  if (!reach) return std::nullopt;
+  const uint32_t h = *reach;
   DibDest d;
   d.tagged = vram_tag && m.mem.read32(h + de::kReserved1) == vram_tag;
   if (!d.tagged) return d;
-  if (!m.desc.covers(p.sel, p.off, de::kSize)) return std::nullopt;
+  if (!Reach(m, p, de::kSize, sim::Access::Read)) return std::nullopt;
   d.width = int16_t(m.mem.read16(h + de::kWidth));
   d.height = int16_t(m.mem.read16(h + de::kHeight));
   d.pitch = m.mem.read32(h + de::kDeltaScan);

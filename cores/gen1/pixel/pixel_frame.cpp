@@ -1,5 +1,6 @@
 #include "cores/gen1/pixel/pixel_frame.h"
 
+#include "cores/common/host_access.h"
 #include "cores/common/records/drawmode.h"
 
 namespace kz::gen1 {
@@ -7,10 +8,7 @@ namespace kz::gen1 {
 namespace {
 
 std::optional<uint32_t> FrameAt(sim::Machine& m, const sim::Regs& r, uint32_t size) {
-  const uint16_t off = uint16_t(r.frame_pointer);
-  if (!m.desc.readable(r.frame_selector) || !m.desc.covers(r.frame_selector, off, size))
-    return std::nullopt;
-  return m.desc.linear(r.frame_selector, off, size, sim::Access::Read);
+  return core::Reach(m, r.frame_selector, uint16_t(r.frame_pointer), size, sim::Access::Read);
 }
 
 }  // namespace
@@ -40,8 +38,10 @@ std::optional<PixelCall> ReadPixelFrame(sim::Machine& m, const sim::Regs& r) {
 }
 
 uint32_t ReadRop2(sim::Machine& m, sim::FarPtr16 p) {
-  if (p.is_null() || !m.desc.readable(p.sel) || !m.desc.covers(p.sel, p.off, 2)) return 0;
-  return m.mem.read16(m.desc.linear(p, 2, sim::Access::Read) + core::drawmode::kRop2);
+  // A flat selector covers every address: the DRAWMODE must also lie in mapped memory.
+  const std::optional<uint32_t> a =
+      p.is_null() ? std::nullopt : core::Reach(m, p, core::drawmode::kRop2 + 2, sim::Access::Read);
+  return a ? m.mem.read16(*a + core::drawmode::kRop2) : 0;
 }
 
 }  // namespace kz::gen1
