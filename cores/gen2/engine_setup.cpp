@@ -143,7 +143,11 @@ uint32_t EngineReset(Core<Bits>& core, sim::Regs&) {
   // The core forgets the staging buffer and the notifier records until the next set-up.
   for (uint32_t off : {hwinfo::kCopyOf1C, hwinfo::kStaging, hwinfo::kHost1C, hwinfo::kNotifiers})
     hw.set_u32(off, 0);
-  if (ring) stream::Play(*ring, stream::ResetStream(), Bits, 0, {});
+  if (ring) {
+    stream::Play(*ring, stream::ResetStream(), Bits, 0, {});
+    // The stream bound other objects on subchannel 7: the handle the host knew is stale.
+    m.mem.write32(ring->place().subch7, 0);
+  }
   ring.reset();  // the ring state back to the host
 
   // The temporary 1-bit bitmap's bits are the host scratch buffer again.

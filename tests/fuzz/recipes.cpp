@@ -50,7 +50,8 @@ void Put(V& v, const std::string& name, const std::string& s) {
   for (unsigned char c : s) v[name].push_back(c);
 }
 
-// The header of a board: core 0 gen1/kz16, 1 gen1/kz32, 2 gen1/kz8; a screen of 64 x 48;
+// The header of a board: core 0 gen1/kz16, 1 gen1/kz32, 2 gen1/kz8, 3 gen2/kz16, 4 gen2/kz32,
+// 5 gen2/kz8; a screen of 64 x 48; the drawing policy 3 to 5 on the ring with the port write;
 // surfaces (kind, w, h, depth index: 0 one bit, 1 the build's) after the screen.
 struct Surf {
   int kind, w, h, bpp = 1, extra = 0;
@@ -209,10 +210,62 @@ std::vector<Recipe> CoreSeeds() {
       .call("slot17", {{"copy", {1}}})
       .call("compare");
   v.push_back(Core("offscreen-16", false, off));
+  // The second generation's slots on the ring, under each reading policy, with and without the
+  // port write before every put store.
+  for (int core = 3; core < 6; ++core) {
+    const int bits = core == 3 ? 16 : core == 4 ? 32 : 8;
+    const std::string suffix = std::to_string(bits);
+    const int screen_rows = 64 * 48 * bits / 8 / 32;  // where the raw blocks start
+    V mono = Blt(1, 2, 1, 30, 10, 0xCC, {{"src.pool", {0}}, {"sx.value", {3}}, {"sy.value", {5}}});
+    mono["drawmode.bk"] = {0x1234};
+    CoreInput ring(Board(core, {{Bitmap, 40, 12, 0}, {VramDevice, 24, 16, 1}, {HostDevice, 20, 10, 1}}, core - 3,
+                         core == 4 ? 4 : core - 3));
+    ring.call("slot3", {{"start.near", {4}}, {"count.near", {16}}})
+        .call("slot21", {{"set.on", {1}}, {"ramp.form", {1}}, {"ramp.seed", {99}}})
+        .call("slot21", {{"ramp.form", {1}}})
+        .call("slot8", mono)
+        .call("slot8", With(mono, {{"src.pool", {2}}, {"sx.value", {0}}, {"sy.value", {0}}, {"w.value", {24}}}))
+        .call("slot16", {{"lines.any", {0}}, {"lines.near", {400}}})
+        .call("slot22", {{"size.form", {2}}, {"size.rows", {8}}})
+        .call("slot22", {{"size", {100}}})
+        .call("slot23", {{"offset", {screen_rows}}})
+        .call("slot18", {{"bitmap.pool", {3}}})
+        .call("slot20", {{"code", {0}}})
+        .call("slot20", {{"code", {1}}})
+        .call("slot19", {{"bitmap.pool", {3}}})
+        .call("slot17", {{"copy", {1}}})
+        .call("compare")
+        .call("slot2")
+        .call("slot1", {{"edit", {4}}, {"edit.ring", {1}}, {"edit.place", {2}}})
+        .call("slot1");
+    v.push_back(Core(("ring-" + suffix).c_str(), false, ring));
+  }
+  // Setting DIB bits, stretching and the colour update on both generations of every build.
+  for (int core = 0; core < 6; ++core) {
+    const V dib{{"info.colours", {16}}, {"info.width.value", {8}}, {"info.height.value", {8}}, {"info.bits", {2}},
+                {"bits.size.small", {64}}, {"drawmode.form", {1}}, {"drawmode.rop2", {13}}};
+    const V clip{{"clip", {1, 0, 0, 64, 48}}, {"clip.any", {1, 1, 1, 1}}};
+    CoreInput images(Board(core, {{Bitmap, 16, 12, 1}, {VramDevice, 16, 12, 1}}));
+    images.call("slot36", With(dib, {{"dx.value", {2}}, {"dy.value", {3}}, {"scans.value", {8}}, {"colours.form", {1}}}))
+        .call("slot40", With(clip, {{"dest.x.value", {10}}, {"dest.y.value", {5}}, {"dest.w.value", {30}},
+                                    {"dest.h.value", {20}}, {"src.pool", {1}}, {"src.w.value", {16}},
+                                    {"src.h.value", {12}}, {"drawmode.form", {1}}}))
+        .call("slot40", With(clip, {{"dest.x.value", {40}}, {"dest.y.value", {20}}, {"dest.w.value", {16}},
+                                    {"dest.h.value", {12}}, {"src.pool", {2}}, {"src.w.value", {16}},
+                                    {"src.h.value", {12}}, {"drawmode.form", {1}}}))
+        .call("slot42", With(dib, {{"dest.x.value", {5}}, {"dest.y.value", {25}}, {"dest.w.value", {40}},
+                                   {"dest.h.value", {20}}, {"src.w.value", {8}}, {"src.h.value", {8}},
+                                   {"translate.form", {1}}, {"clip", clip.at("clip")},
+                                   {"clip.any", clip.at("clip.any")}}))
+        .call("slot45", {{"w.value", {30}}, {"h.value", {20}}, {"table.form", {1}}})
+        .call("compare");
+    const char* name[] = {"images-16", "images-32", "images-8", "ring-images-16", "ring-images-32", "ring-images-8"};
+    v.push_back(Core(name[core], false, images));
+  }
   // Every row of each build's slot map without an entry of its own, through entry "row", with a
   // frame of a surface, a rectangle of coordinates, a brush, a drawing mode, a bitmap information
   // header and a block of bits.
-  for (int core = 0; core < 3; ++core) {
+  for (int core = 0; core < 6; ++core) {
     CoreInput rows(Board(core, {{Bitmap, 24, 16, 1}, {DibTop, 20, 10, 2}}));
     for (int slot = 0; slot < 48; ++slot) {
       const kz::core::SlotRow& row = (*core::kCoreKinds[size_t(core)].map)[size_t(slot)];
@@ -227,7 +280,8 @@ std::vector<Recipe> CoreSeeds() {
       rows.call("row", frame);
     }
     rows.call("compare");
-    v.push_back(Core(("rows-" + std::string(core == 0 ? "16" : core == 1 ? "32" : "8")).c_str(), false, rows));
+    const char* name[] = {"rows-16", "rows-32", "rows-8", "rows-gen2-16", "rows-gen2-32", "rows-gen2-8"};
+    v.push_back(Core(name[core], false, rows));
   }
   return v;
 }
@@ -299,6 +353,21 @@ std::vector<Recipe> CoreRegressions() {
                        .call("slot1", {{"edit", {2}}, {"edit.notifier", {2}}})
                        .call("export4", With({{"event", {0x29}}}, Placed("record", PWild, 0x00100000)))
                        .call("export4", Placed("record", PReadOnly))));
+  // Found by fuzzing the second generation: reset rebinds subchannel 7 and left the host the
+  // handle slot 3 had bound there.
+  v.push_back(Core("fault-15-reset-keeps-a-stale-subchannel-7-handle", true,
+                   CoreInput(Board(3)).call("slot3", {{"count.near", {4}}}).call("slot2")));
+  // Found by fuzzing slot 36: its destination header and clip rectangle behind the flat
+  // selector at addresses nothing maps.
+  {
+    const V dib{{"info.colours", {16}}, {"info.width.value", {8}}, {"info.height.value", {8}}, {"info.bits", {2}},
+                {"bits.size.small", {64}}, {"drawmode.form", {1}}, {"scans.value", {8}}};
+    v.push_back(Core("fault-14-dib-records-behind-the-flat-selector", true,
+                     CoreInput(Board(0))
+                         .call("slot36", With(dib, With({{"dest.form", {7}}}, Placed("dest", PFlat, 0x7000))))
+                         .call("slot36", With(dib, With({{"clip", {1, 0, 0, 64, 48}}, {"clip.any", {1, 1, 1, 1}}},
+                                                        Placed("clip", PFlat, 0x57))))));
+  }
   // 9: one huge rectangle (the chip's blit model took memory for all of it before clipping).
   v.push_back(Core("fault-09-huge-blit", true,
                    CoreInput(Board(0)).call("slot5", Blt(0, 0, 0, 32767, 32767, 0xCC, {{"src.pool", {0}}}))));

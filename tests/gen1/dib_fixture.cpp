@@ -100,6 +100,7 @@ uint32_t SetDIBits(BlitBoard& b, const TestDib& d, const PlacedDib& p, const Dib
     b.mem().write16(r.linear + 6, uint16_t(c.clip->bottom));
     clip = {0, r.selector};
   }
+  if (!c.clip_at.is_null()) clip = c.clip_at;
   sim::FrameArgs f;
   f.ptr(c.dest).sw(int16_t(c.x)).sw(int16_t(c.y)).sw(int16_t(c.start)).sw(int16_t(c.lines))
       .ptr(clip).d(0).ptr(bits).ptr(p.info).ptr(c.colour_info);

@@ -48,6 +48,7 @@ struct DibCall {
   std::optional<uint32_t> bits_offset;  // default: the band's first line in the DIB (RLE: 0)
   sim::FarPtr16 colour_info;
   sim::FarPtr16 bits;                   // overrides the pointer to the bits when not null
+  sim::FarPtr16 clip_at;                // overrides the pointer to the clip when not null
 };
 // Slot 36 as the host calls it.
 uint32_t SetDIBits(BlitBoard& b, const TestDib& d, const PlacedDib& p, const DibCall& c);

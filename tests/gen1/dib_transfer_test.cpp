@@ -270,6 +270,24 @@ TEST(DibTransferFlat, AHeaderLyingAboutItsLinesReadsNothingPastTheMemory) {
   EXPECT_EQ(b.image(b.screen()), before);
 }
 
+TEST(DibTransferFlat, RecordsBehindTheFlatSelectorWhereNothingIsMappedAreRefused) {
+  BlitBoard b(16, kW, kH);
+  std::mt19937 rng(12);
+  const TestDib d = RandomDib(rng, 16, 8, 10, 10);
+  const PlacedDib p = Place(b, d);
+  const sim::FarPtr16 nowhere{0x7000, sim::kFlatDataSelector};  // the flat selector covers it all
+  // A destination header or a clip rectangle there cannot be read: the call is refused.
+  const RefImage before = b.image(b.screen());
+  for (const bool dest_there : {true, false}) {
+    DibCall c;
+    c.dest = dest_there ? nowhere : b.screen().header;
+    c.clip_at = dest_there ? sim::FarPtr16{} : nowhere;
+    c.lines = 10;
+    EXPECT_EQ(SetDIBits(b, d, p, c), 0u) << (dest_there ? "the destination" : "the clip");
+  }
+  EXPECT_EQ(b.image(b.screen()), before);
+}
+
 // The command streams of the worked cases.
 class DibStreams : public testing::Test {
  protected:

@@ -164,6 +164,22 @@ TEST(Setup, EightBitsWithoutTheUploadFlagForgetsTheSubchannel7Handle) {
   EXPECT_EQ(c.shared(core::hsb::kSecondTable), c.host().staging() + 0xFE00);
 }
 
+TEST(Reset, ForgetsTheSubchannel7HandleItsStreamRebinds) {
+  for (int bits : {8, 16, 32}) {
+    Board2 b(bits);
+    b.setup(0);
+    // Slot 3 binds the colour-table object on subchannel 7 and records it.
+    sim::FrameArgs palette;
+    palette.w(0).w(4).d(0);
+    ASSERT_EQ(b.host().call(3, palette), 1u);
+    ASSERT_EQ(b.subch7(), 0x1F10u);
+    ASSERT_EQ(b.reset(), 1u);
+    b.rig().chip_idle();
+    EXPECT_NE(b.ring().bound(7), 0x1F10u);
+    EXPECT_EQ(b.subch7(), 0u) << bits << " bits";
+  }
+}
+
 TEST(Setup, ColourEntriesOfTheHostFillTheTableAtSixteenAndThirtyTwoBits) {
   Board2 b(16);
   b.setup(0);

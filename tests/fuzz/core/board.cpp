@@ -8,6 +8,7 @@
 #include "cores/common/records/gdi_headers.h"
 #include "cores/gen1/core.h"
 #include "cores/gen1/hw_info_block.h"
+#include "cores/gen2/core.h"
 #include "sim/chip/gen1_raster.h"
 #include "sim/host/device_bitmap.h"
 #include "sim/host/host_fonts.h"
@@ -39,6 +40,7 @@ class Gen1Loaded final : public LoadedCore {
   }
   bool ready() const override { return core_.engine().ready; }
   void check_chip(Board& b) const override {
+    if (!ready()) return;
     sim::Gen1Engine& e = b.rig().engine;
     sim::ChannelFifo& fifo = b.rig().fifo;
     KZ_FUZZ_CHECK(e.value(sim::kClipHandle, 0x300) == 0 && e.value(sim::kClipHandle, 0x304) == 0x40000800,
@@ -66,6 +68,50 @@ std::unique_ptr<LoadedCore> LoadGen1(sim::Rig& rig) {
   return std::make_unique<Gen1Loaded<Bits>>(rig);
 }
 
+// The second generation: the ring state the host keeps between calls, stored back and valid after
+// every call (whether the engine is set up or not): HostWritePos inside the ring, on a dword and
+// where the chip's put offset says the published commands end; HostFreeCount no more room than
+// lies before the ring's end or, after a wrap, before the chip's read position; HostSubch7Handle
+// naming what is bound there; no notifier record marked pending without a request the chip
+// will complete (a later wait on it would spin forever).
+template <int Bits>
+class Gen2Loaded final : public LoadedCore {
+ public:
+  explicit Gen2Loaded(sim::Rig& rig) : core_(rig.load<gen2::Core<Bits>>()) {}
+  void set_fast_kernels(bool) override {}
+  bool ready() const override { return core_.engine().ready; }
+  void check_chip(Board& b) const override {
+    sim::ChannelRing& ring = b.rig().ring;
+    const sim::HostDriver& host = b.rig().host;
+    const uint32_t w = b.mem().read32(host.write_pos_var());
+    const int32_t free = int32_t(b.mem().read32(host.free_count_var()));
+    const uint32_t s7 = b.mem().read32(host.subch7_var());
+    const uint32_t off = w - host.command_buffer();
+    KZ_FUZZ_CHECK(w >= host.command_buffer() && off <= sim::ChannelRing::kUsable && off % 4 == 0,
+                  "HostWritePos 0x%X lies outside the ring", w);
+    KZ_FUZZ_CHECK(off == ring.put(), "HostWritePos is offset 0x%X of the ring, the chip's put offset 0x%X", off,
+                  ring.put());
+    const uint32_t end = ring.get() > off ? ring.get() - 4 : sim::ChannelRing::kUsable;
+    KZ_FUZZ_CHECK(free >= 0 && uint64_t(off) + 4 * uint64_t(uint32_t(free)) <= end,
+                  "HostFreeCount %d at offset 0x%X reaches past 0x%X (the chip reads at 0x%X)", free, off, end,
+                  ring.get());
+    KZ_FUZZ_CHECK(!s7 || s7 == ring.bound(7), "subchannel 7 is recorded as 0x%X but holds 0x%X", s7, ring.bound(7));
+    for (uint32_t k = 0; k < sim::ChannelRing::kRecords; ++k) {
+      const uint16_t status = b.mem().read16(host.notifier_area() + 16 * k + sim::ChannelRing::kStatus);
+      KZ_FUZZ_CHECK(status != sim::ChannelRing::kPending || ring.request_pending(int(k)),
+                    "notifier record %u is marked pending with no request the chip will complete", k);
+    }
+  }
+
+ private:
+  gen2::Core<Bits>& core_;
+};
+
+template <int Bits>
+std::unique_ptr<LoadedCore> LoadGen2(sim::Rig& rig) {
+  return std::make_unique<Gen2Loaded<Bits>>(rig);
+}
+
 uint32_t Lcg(uint32_t& s) {
   s = s * 1664525u + 1013904223u;
   return s >> 8;
@@ -73,13 +119,22 @@ uint32_t Lcg(uint32_t& s) {
 
 }  // namespace
 
-// A second-generation core joins with its loader (once it runs on its own chip model) and
-// its chip checks.
+// Numbered by their place (stored inputs name them): append, never reorder.
 const std::vector<CoreKind> kCoreKinds = {
     {"gen1/kz16", 1, 16, LoadGen1<16>, &kz::core::kGen1SlotMap},
     {"gen1/kz32", 1, 32, LoadGen1<32>, &kz::core::kGen1SlotMap},
     {"gen1/kz8", 1, 8, LoadGen1<8>, &kz::core::kGen1Depth8SlotMap},
+    {"gen2/kz16", 2, 16, LoadGen2<16>, &kz::core::kGen2SlotMap},
+    {"gen2/kz32", 2, 32, LoadGen2<32>, &kz::core::kGen2SlotMap},
+    {"gen2/kz8", 2, 8, LoadGen2<8>, &kz::core::kGen2SlotMap},
 };
+
+int TwinKind(uint32_t core) {
+  const CoreKind& k = kCoreKinds[core % kCoreKinds.size()];
+  for (size_t i = 0; i < kCoreKinds.size(); ++i)
+    if (kCoreKinds[i].generation == 1 && kCoreKinds[i].bits == k.bits) return int(i);
+  return 0;
+}
 
 const std::vector<uint8_t>& FontFile(int which) {
   static const std::vector<uint8_t> files[2] = {
@@ -94,7 +149,9 @@ Header DecodeHeader(Fields& f) {
   h.width = uint16_t(f.range("screen.width", 16, 320));
   h.height = uint16_t(f.range("screen.height", 8, 200));
   h.policy = uint8_t(f.pick("fifo.policy", 3));
-  h.drawing = uint8_t(f.pick("fifo.drawing", 3));
+  // 0 to 2 the drawing policy; on the ring's board 3 to 5 the same with the port write before
+  // every put store.
+  h.drawing = uint8_t(f.pick("fifo.drawing", 6));
   h.seed = f.u8("seed");
   h.setup = f.pick("setup", 8) != 0;  // mostly set up before the first call
   const uint32_t n = f.range("pool.count", 0, 7);
@@ -120,14 +177,26 @@ Board::Board(const Header& h, bool fast_kernels)
   cfg.height = h.height;
   cfg.bpp = uint8_t(kind_.bits);
   cfg.vram_size = kVramSize;
+  cfg.generation = kind_.generation;
+  cfg.put_port = kind_.generation == 2 && h.drawing >= 3;
   rig_ = std::make_unique<sim::Rig>(cfg);
-  static constexpr sim::ChannelFifo::Policy kPolicies[] = {
-      sim::ChannelFifo::Policy::Generous, sim::ChannelFifo::Policy::Stingy, sim::ChannelFifo::Policy::Random};
-  static constexpr sim::ChannelFifo::Drawing kDrawings[] = {
-      sim::ChannelFifo::Drawing::Lazy, sim::ChannelFifo::Drawing::Eager, sim::ChannelFifo::Drawing::Random};
-  rig_->fifo.set_policy(kPolicies[h.policy % 3], h.seed + 1);
-  rig_->fifo.set_drawing(kDrawings[h.drawing % 3]);
-  rig_->fifo.log().enabled = false;
+  if (kind_.generation == 2) {
+    static constexpr sim::ChannelRing::Policy kPolicies[] = {
+        sim::ChannelRing::Policy::Generous, sim::ChannelRing::Policy::Stingy, sim::ChannelRing::Policy::Random};
+    static constexpr sim::ChannelRing::Drawing kDrawings[] = {
+        sim::ChannelRing::Drawing::Lazy, sim::ChannelRing::Drawing::Eager, sim::ChannelRing::Drawing::Random};
+    rig_->ring.set_policy(kPolicies[h.policy % 3], h.seed + 1);
+    rig_->ring.set_drawing(kDrawings[h.drawing % 3]);
+    rig_->ring.log().enabled = false;
+  } else {
+    static constexpr sim::ChannelFifo::Policy kPolicies[] = {
+        sim::ChannelFifo::Policy::Generous, sim::ChannelFifo::Policy::Stingy, sim::ChannelFifo::Policy::Random};
+    static constexpr sim::ChannelFifo::Drawing kDrawings[] = {
+        sim::ChannelFifo::Drawing::Lazy, sim::ChannelFifo::Drawing::Eager, sim::ChannelFifo::Drawing::Random};
+    rig_->fifo.set_policy(kPolicies[h.policy % 3], h.seed + 1);
+    rig_->fifo.set_drawing(kDrawings[h.drawing % 3]);
+    rig_->fifo.log().enabled = false;
+  }
   core_ = kind_.load(*rig_);
   core_->set_fast_kernels(fast_kernels);
   if (h.setup) rig_->host.setup();
@@ -309,7 +378,7 @@ Board::Placed Board::place(const std::vector<uint8_t>& bytes, const Placement& p
   return out;
 }
 
-uint32_t Board::call(const CallPlan& p) {
+uint32_t Board::call(const CallPlan& p, bool make) {
   sim::HostDriver& host = rig_->host;
   switch (p.kind) {
     case CallKind::Compare:
@@ -346,6 +415,7 @@ uint32_t Board::call(const CallPlan& p) {
                    placed.back().far.sel, placed.back().far.off, r.edits.empty() ? "" : ", edited");
     if (exact && !r.writable && r.where.kind != Placement::Scratch) keep(placed.back().linear, placed.back().size);
   }
+  if (!make) return 0;
   if (exact)
     for (int s : p.sources)
       if (s != p.dest && s >= 0 && size_t(s) < pool_.size() && !pool_[size_t(s)].in_vram)
@@ -434,7 +504,7 @@ void Board::check_after(const CallPlan& p) {
   KZ_FUZZ_CHECK(heap.double_frees == 0 && heap.bad_handles == 0,
                 "%s: the host counts %d double frees and %d frees of unknown handles", p.name.c_str(),
                 heap.double_frees, heap.bad_handles);
-  if (core_->ready()) core_->check_chip(*this);
+  core_->check_chip(*this);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> Board::picture() {

@@ -1,7 +1,8 @@
-// The core target's board: one simulated board per core instance, the pool of surfaces every call
-// picks from, and the making of a CallPlan's call with the checks of what must not change. The
-// target runs two boards with the same core, one with the fast row kernels and one with the
-// general path, and compares them.
+// The core target's board: one simulated board per core instance (the FIFO's or the ring's, as
+// the core's generation asks), the pool of surfaces every call picks from, and the making of a
+// CallPlan's call with the checks of what must not change. The target runs two boards and
+// compares them: for a first-generation core, the same core with the fast row kernels and with
+// the general path; for a second-generation core, it and its first-generation twin.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,8 @@ class LoadedCore {
   virtual void set_fast_kernels(bool fast) = 0;
   // Set up (after slot 1 and before slot 2): the drawing slots draw.
   virtual bool ready() const = 0;
-  // What every call must leave of the generation's chip state while the core is set up; a
-  // Finding when it does not.
+  // What every call must leave of the generation's chip state (the first generation's while the
+  // core is set up, the second's ring state always); a Finding when it does not.
   virtual void check_chip(Board& b) const = 0;
 };
 
@@ -37,6 +38,9 @@ struct CoreKind {
   const kz::core::SlotMap* map;
 };
 extern const std::vector<CoreKind> kCoreKinds;
+// The first generation's core of the same build as kCoreKinds[core] (a second-generation core's
+// twin).
+int TwinKind(uint32_t core);
 
 struct SurfaceShape {
   enum Kind : uint8_t { Screen, Bitmap, Huge, DibTop, DibBottom, HostDevice, VramDevice, kKinds };
@@ -82,7 +86,9 @@ class Board {
 
   // Makes the call; its result. A Finding when a rule broke (a fault of the platform passes
   // through as it is).
-  uint32_t call(const CallPlan& p);
+  // With `make` false the records are placed (so that the board's host memory keeps step with a
+  // board that makes the call) and the call is not made.
+  uint32_t call(const CallPlan& p, bool make = true);
 
   // The parts of memory the two boards are compared on, after the chip has finished: video
   // memory, then every block the target placed, in the order placed (linear address, size).

@@ -87,6 +87,7 @@ struct CallPlan {
   std::vector<Record> records;
   std::vector<int> sources;  // pool surfaces read and not written
   int dest = -1;             // the pool surface drawn into, when it is one
+  int dib_bits = 0;          // the bits per pixel of a DIB the call converts (0: none)
   // Slot 1: changes to HostInitBlock for this call only (each one of a record the core must
   // refuse), as offset and value.
   std::vector<Edit> init_edits;

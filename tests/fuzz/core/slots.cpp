@@ -37,6 +37,15 @@ Arg Far(int record, uint32_t plus = 0) { return {Arg::Far, uint32_t(record), plu
 Arg Word(uint32_t v) { return {Arg::Word, v, 0}; }
 Arg Dword(uint32_t v) { return {Arg::Dword, v, 0}; }
 
+// The plan of a call of a slot.
+CallPlan Plan(int slot, CallKind kind = CallKind::Row46) {
+  CallPlan p;
+  p.name = "slot " + std::to_string(slot);
+  p.kind = kind;
+  p.slot = slot;
+  return p;
+}
+
 // A pointer that names no record: null, or bits as fuzzed.
 Arg NoRecord(Fields& f, const char* name) {
   return f.flag(Name(name, "wild").c_str()) ? Dword(f.u32(Name(name, "bits").c_str())) : Dword(0);
@@ -44,10 +53,7 @@ Arg NoRecord(Fields& f, const char* name) {
 
 // The BitBlt frame of slots 4 to 12, 32 and 47.
 CallPlan BitBlt(Fields& f, const Context& c, int slot) {
-  CallPlan p;
-  p.name = "slot " + std::to_string(slot);
-  p.kind = slot == 12 ? CallKind::Near : CallKind::Row46;
-  p.slot = slot;
+  CallPlan p = Plan(slot, slot == 12 ? CallKind::Near : CallKind::Row46);
   const Arg dest = SurfaceArg(f, p, c, "dest", false, &p.dest);
   const int16_t dx = Coordinate(f, "dx"), dy = Coordinate(f, "dy");
   Arg src;
@@ -63,7 +69,7 @@ CallPlan BitBlt(Fields& f, const Context& c, int slot) {
   const uint32_t rop = f.u8("rop") | f.u8("rop.high") << 8;
   const uint32_t rop_low = f.u16("rop.low");
   const Arg brush = BrushArg(f, p, c);
-  const Arg dm = DrawModeArg(f, p, false);
+  const Arg dm = DrawModeArg(f, p, DrawModeKind::Plain);
   p.args = {dest, Word(uint16_t(dx)), Word(uint16_t(dy)), src, Word(uint16_t(sx)), Word(uint16_t(sy)),
             Word(uint16_t(w)), Word(uint16_t(h)), Dword(rop << 16 | rop_low), brush, dm};
   return p;
@@ -99,30 +105,39 @@ CallPlan Refuse(Fields& f, const Context&) {
 // Slot 1, now and then with a host record that names no board (which it must refuse): a FIFO
 // that is not the board's channel, a notifier area outside host memory, a record out of the
 // host's segment.
-CallPlan Setup(Fields& f, const Context&) {
-  CallPlan p;
-  p.name = "slot 1";
-  p.kind = CallKind::Setup;
-  p.slot = 1;
+CallPlan Setup(Fields& f, const Context& c) {
+  CallPlan p = Plan(1, CallKind::Setup);
   p.value = f.flag("flags.given") ? f.u16("flags") : 0;
   static constexpr uint32_t kNotChannels[] = {0, 0x12345000, lay::kHostData, lay::kVram, lay::kCoreImage,
                                               lay::kNotifierArea};
   static constexpr uint32_t kNotNotifiers[] = {0, 0x12345000, lay::kVram, lay::kVram + 0xFFF00, lay::kCoreImage,
                                                lay::kChannel};
-  switch (f.pick("edit", 4)) {
+  // The second generation's record names more of the board: the ring, its three variables and
+  // the staging buffer (host memory all), and the build's depth.
+  static constexpr uint32_t kRingPlaces[] = {0x40, 0x44, 0x54, 0x58, 0x18};
+  static constexpr uint32_t kNotHostMemory[] = {0, 0x12345000, lay::kVram, lay::kCoreImage, lay::kRingRegs,
+                                                lay::kVram + 0xFFFF0};
+  switch (f.pick("edit", c.generation == 2 ? 6 : 4)) {
     case 1: p.init_edits.push_back({0x0C, 4, kNotChannels[f.pick("edit.fifo", 6)]}); break;
     case 2: p.init_edits.push_back({0x20, 4, kNotNotifiers[f.pick("edit.notifier", 6)]}); break;
     case 3: p.init_edits.push_back({0x1000 + 0x2C, 2, uint32_t(f.range("edit.distance", 0xFC00, 0xFFFF))}); break;
+    case 4:
+      p.init_edits.push_back({kRingPlaces[f.pick("edit.ring", std::size(kRingPlaces))], 4,
+                              kNotHostMemory[f.pick("edit.place", std::size(kNotHostMemory))]});
+      break;
+    case 5: {
+      static constexpr uint32_t kDepths[] = {0, 1, 4, 8, 15, 16, 24, 32};
+      const uint32_t bits = kDepths[f.pick("edit.depth", std::size(kDepths))];
+      p.init_edits.push_back({0x09, 1, bits == uint32_t(c.bits) ? 0 : bits});
+      break;
+    }
     default: break;
   }
   return p;
 }
 
 CallPlan Reset(Fields&, const Context&) {
-  CallPlan p;
-  p.name = "slot 2";
-  p.kind = CallKind::Reset;
-  p.slot = 2;
+  CallPlan p = Plan(2, CallKind::Reset);
   return p;
 }
 
@@ -140,9 +155,7 @@ CallPlan Export4(Fields& f, const Context&) {
 // Output (slot 33): any style word, a list of points or span records, a pen, a brush, a drawing
 // mode and a clip rectangle.
 CallPlan Output(Fields& f, const Context& c) {
-  CallPlan p;
-  p.name = "slot 33";
-  p.slot = 33;
+  CallPlan p = Plan(33);
   const Arg dest = SurfaceArg(f, p, c, "dest", false, &p.dest);
   static constexpr uint16_t kStyles[] = {18, 4, 80, 81, 82, 6, 7, 3, 13, 14, 15, 16, 17, 20, 22, 23,
                                          28, 30, 32, 33, 39, 49, 55, 65, 72, 90, 91, 5};
@@ -163,7 +176,7 @@ CallPlan Output(Fields& f, const Context& c) {
     pen = Far(p.add(Bytes(v, DecodePlacement(f, "pen"))));
   }
   const Arg brush = BrushArg(f, p, c);
-  const Arg dm = DrawModeArg(f, p, false);
+  const Arg dm = DrawModeArg(f, p, DrawModeKind::Plain);
   const Arg clip = f.flag("clip") ? RectArg(f, p, "clip") : Dword(0);
   p.args = {dest, Word(style), Word(uint16_t(count)), points, pen, brush, dm, clip};
   return p;
@@ -172,9 +185,7 @@ CallPlan Output(Fields& f, const Context& c) {
 // ExtTextOut (slot 14): a font (one of fonts/, a glyph set, or bytes that are neither), a string
 // and its count, advances, a clip rectangle, a drawing mode and the options.
 CallPlan Text(Fields& f, const Context& c) {
-  CallPlan p;
-  p.name = "slot 14";
-  p.slot = 14;
+  CallPlan p = Plan(14);
   const Arg dest = SurfaceArg(f, p, c, "dest", false, &p.dest);
   const int16_t x = Coordinate(f, "x"), y = Coordinate(f, "y");
   const Arg clip = RectArg(f, p, "clip");
@@ -208,7 +219,7 @@ CallPlan Text(Fields& f, const Context& c) {
     for (uint32_t i = 0; i < n; ++i) Put16(v, 2 * i, uint16_t(f.range("width", -20, 40)));
     widths = Far(p.add(Bytes(v, DecodePlacement(f, "widths"))));
   }
-  const Arg dm = DrawModeArg(f, p, true);
+  const Arg dm = DrawModeArg(f, p, DrawModeKind::Text);
   p.args = {dest, Word(uint16_t(x)), Word(uint16_t(y)), clip, str, Word(uint16_t(count)), font, dm,
             Dword(0), widths, Dword(0), Word(options)};
   return p;
@@ -216,20 +227,14 @@ CallPlan Text(Fields& f, const Context& c) {
 
 // The glyph cache (slot 13): a glyph set, or a pointer that names none.
 CallPlan GlyphCache(Fields& f, const Context&) {
-  CallPlan p;
-  p.name = "slot 13";
-  p.kind = CallKind::Dword;
-  p.slot = 13;
+  CallPlan p = Plan(13, CallKind::Dword);
   p.args = {f.pick("set.form", 4) ? GlyphSetArg(f, p) : NoRecord(f, "set")};
   return p;
 }
 
 // Slot 16: the record whose word +6 is a line count.
 CallPlan HeapInit(Fields& f, const Context&) {
-  CallPlan p;
-  p.name = "slot 16";
-  p.kind = CallKind::Dword;
-  p.slot = 16;
+  CallPlan p = Plan(16, CallKind::Dword);
   std::vector<uint8_t> v(16);
   Put16(v, 6, f.flag("lines.any") ? f.u16("lines") : uint32_t(f.range("lines.near", 0, 1200)));
   p.args = {Far(p.add(Bytes(v, DecodePlacement(f, "record"))))};
@@ -237,10 +242,7 @@ CallPlan HeapInit(Fields& f, const Context&) {
 }
 
 CallPlan EvictAll(Fields& f, const Context&) {
-  CallPlan p;
-  p.name = "slot 17";
-  p.kind = CallKind::Dword;
-  p.slot = 17;
+  CallPlan p = Plan(17, CallKind::Dword);
   const uint32_t k = f.pick("copy", 3);
   p.args = {Dword(k == 2 ? f.u32("copy.value") : k)};
   return p;
@@ -248,21 +250,136 @@ CallPlan EvictAll(Fields& f, const Context&) {
 
 template <int Slot>
 CallPlan PlaceOrFree(Fields& f, const Context& c) {
-  CallPlan p;
-  p.name = "slot " + std::to_string(Slot);
-  p.kind = CallKind::Dword;
-  p.slot = Slot;
+  CallPlan p = Plan(Slot, CallKind::Dword);
   p.args = {SurfaceArg(f, p, c, "bitmap", true, &p.dest)};
   return p;
 }
 
 CallPlan Notify(Fields& f, const Context&) {
-  CallPlan p;
-  p.name = "slot 20";
-  p.kind = CallKind::Notify;
-  p.slot = 20;
+  CallPlan p = Plan(20, CallKind::Notify);
   const uint32_t k = f.pick("code", 3);
   p.value = k == 0 ? 3 : k == 1 ? 2 : f.u32("code.value");
+  return p;
+}
+
+// A record of `words` words from a seed (field NAME.seed), placed as fuzzed, or a pointer that
+// names none (now and then).
+Arg SeededWords(Fields& f, CallPlan& p, const char* name, uint32_t words, bool writable) {
+  if (!f.pick(Name(name, "form").c_str(), 8)) return NoRecord(f, name);
+  std::vector<uint8_t> v(2 * words);
+  uint32_t seed = f.u16(Name(name, "seed").c_str()) + 1;
+  for (uint32_t i = 0; i < words; ++i) Put16(v, 2 * i, (seed = seed * 1664525u + 1013904223u) >> 16);
+  return Far(p.add(Bytes(v, DecodePlacement(f, name), writable)));
+}
+
+// HwSetPalette (slot 3): the first entry and the count (mostly within the 256), and a pointer
+// the routine does not read.
+CallPlan Palette(Fields& f, const Context&) {
+  CallPlan p = Plan(3);
+  const uint32_t start = f.flag("start.any") ? f.u16("start") : uint32_t(f.range("start.near", 0, 256));
+  const uint32_t count = f.flag("count.any") ? f.u16("count") : uint32_t(f.range("count.near", 0, 257));
+  p.args = {Word(start), Word(count), NoRecord(f, "colours")};
+  return p;
+}
+
+// GammaRamp (slot 21): set (a ramp of three 256-word channels to the colour table) or get (the
+// table back into the ramp).
+CallPlan Gamma(Fields& f, const Context&) {
+  CallPlan p = Plan(21);
+  const uint32_t set = f.flag("set.any") ? f.u16("set") : f.flag("set.on");
+  const Arg ramp = SeededWords(f, p, "ramp", 0x300, !set);
+  p.args = {Word(set), ramp};
+  return p;
+}
+
+// Slots 22 and 23: a raw block of video memory for the host, and its freeing (offsets on the
+// 32-byte grid of the blocks, mostly).
+CallPlan RawAlloc(Fields& f, const Context&) {
+  CallPlan p = Plan(22, CallKind::Dword);
+  const uint32_t k = f.pick("size.form", 4);
+  p.args = {Dword(k == 3 ? f.u32("size.any") : k == 2 ? 32 * uint32_t(f.range("size.rows", 0, 0x2000))
+                                                       : uint32_t(f.range("size", 0, 0x4000)))};
+  return p;
+}
+
+CallPlan RawFree(Fields& f, const Context&) {
+  CallPlan p = Plan(23, CallKind::Dword);
+  p.args = {Dword(f.flag("offset.any") ? f.u32("offset.value") : 32 * uint32_t(f.range("offset", 0, 0x2000)))};
+  return p;
+}
+
+// HwUpdateColors (slot 45): a rectangle of the screen and a table of 256 translations (a word
+// each, the low byte the new index).
+CallPlan UpdateColors(Fields& f, const Context&) {
+  CallPlan p = Plan(45);
+  const int16_t x = Coordinate(f, "x"), y = Coordinate(f, "y"), w = Coordinate(f, "w"), h = Coordinate(f, "h");
+  const Arg table = SeededWords(f, p, "table", 0x100, false);
+  p.args = {Word(uint16_t(x)), Word(uint16_t(y)), Word(uint16_t(w)), Word(uint16_t(h)), table};
+  return p;
+}
+
+// The raster operation of a stretching frame: mostly a known one, now and then any.
+uint32_t Rop3(Fields& f) {
+  static constexpr uint32_t kRops[] = {0x00CC0020, 0x00F00021, 0x00660046, 0x008800C6, 0x00330008,
+                                       0x005A0049, 0x00000042, 0x00FF0062, 0x00B8074A};
+  return f.flag("rop3.any") ? f.u32("rop3") : kRops[f.pick("rop3.known", std::size(kRops))];
+}
+
+// HwSetDIBitsToDevice (slot 36): the destination, its point, the scans, a clip rectangle, a
+// drawing mode, the bits, the bitmap information and a colour translation (8 bits).
+CallPlan SetDIBits(Fields& f, const Context& c) {
+  CallPlan p = Plan(36);
+  const Arg dest = SurfaceArg(f, p, c, "dest", false, &p.dest);
+  const int16_t x = Coordinate(f, "dx"), y = Coordinate(f, "dy");
+  const int16_t start = Coordinate(f, "start"), scans = Coordinate(f, "scans");
+  const Arg clip = f.flag("clip") ? RectArg(f, p, "clip") : Dword(0);
+  const Arg dm = DrawModeArg(f, p, DrawModeKind::Plain);
+  const Arg bits = BitsArg(f, p, "bits");
+  const Arg info = BitmapInfoArg(f, p, "info");
+  const Arg colours = SeededWords(f, p, "colours", 256, false);
+  p.args = {dest, Word(uint16_t(x)), Word(uint16_t(y)), Word(uint16_t(start)), Word(uint16_t(scans)),
+            clip, dm, bits, info, colours};
+  return p;
+}
+
+// The four words of an extent (x, y, width, height, in the frame's order).
+void Extent(Fields& f, CallPlan& p, const char* name) {
+  for (const char* w : {"x", "y", "w", "h"}) p.args.push_back(Word(uint16_t(Coordinate(f, Name(name, w).c_str()))));
+}
+
+// StretchBltDispatch (slot 40): destination and source surfaces and their extents, the raster
+// operation, a brush, a drawing mode and a clip rectangle.
+CallPlan StretchBlt(Fields& f, const Context& c) {
+  CallPlan p = Plan(40);
+  p.args.push_back(SurfaceArg(f, p, c, "dest", false, &p.dest));
+  Extent(f, p, "dest");
+  int s = -1;
+  p.args.push_back(SurfaceArg(f, p, c, "src", false, &s));
+  if (s >= 0) p.sources.push_back(s);
+  Extent(f, p, "src");
+  p.args.push_back(Dword(Rop3(f)));
+  p.args.push_back(BrushArg(f, p, c));
+  p.args.push_back(DrawModeArg(f, p, DrawModeKind::Stretch));
+  p.args.push_back(f.flag("clip") ? RectArg(f, p, "clip") : Dword(0));
+  return p;
+}
+
+// StretchDIBitsDispatch (slot 42): the destination and its extent, the source extent in the
+// DIB, its bits and bitmap information, a colour translation (8 bits), the raster operation, a
+// drawing mode and a clip rectangle.
+CallPlan StretchDIBits(Fields& f, const Context& c) {
+  CallPlan p = Plan(42);
+  p.args.push_back(SurfaceArg(f, p, c, "dest", false, &p.dest));
+  p.args.push_back(Word(f.flag("usage.any") ? f.u16("usage") : 0));
+  Extent(f, p, "dest");
+  Extent(f, p, "src");
+  p.args.push_back(BitsArg(f, p, "bits"));
+  p.args.push_back(BitmapInfoArg(f, p, "info"));
+  p.args.push_back(SeededWords(f, p, "translate", 256, false));
+  p.args.push_back(Dword(Rop3(f)));
+  p.args.push_back(Dword(0));
+  p.args.push_back(DrawModeArg(f, p, DrawModeKind::Stretch));
+  p.args.push_back(f.flag("clip") ? RectArg(f, p, "clip") : Dword(0));
   return p;
 }
 
@@ -351,9 +468,10 @@ Arg BrushArg(Fields& f, CallPlan& p, const Context& c) {
   return Far(p.add(Bytes(v, DecodePlacement(f, "brush"), true)));
 }
 
-Arg DrawModeArg(Fields& f, CallPlan& p, bool text) {
+Arg DrawModeArg(Fields& f, CallPlan& p, DrawModeKind kind) {
   if (f.pick("drawmode.form", 16) == 0) return NoRecord(f, "drawmode");
-  std::vector<uint8_t> v(text ? 0x18 : 0x0C);
+  const bool text = kind == DrawModeKind::Text;
+  std::vector<uint8_t> v(kind == DrawModeKind::Stretch ? kz::core::drawmode::kStretchSize : text ? 0x18 : 0x0C);
   Put16(v, kz::core::drawmode::kRop2, uint32_t(f.range("drawmode.rop2", 0, 17)));
   static constexpr uint16_t kModes[] = {1, 2, 1 | 4, 2 | 4, 1 | 8, 2 | 8, 1 | 4 | 8, 3, 4, 5};
   Put16(v, kz::core::drawmode::kBkMode,
@@ -361,6 +479,7 @@ Arg DrawModeArg(Fields& f, CallPlan& p, bool text) {
   Put32(v, kz::core::drawmode::kBkColor, f.u32("drawmode.bk"));
   Put32(v, kz::core::drawmode::kTextColor, f.u32("drawmode.text"));
   if (text) Put16(v, 0x16, uint16_t(f.range("drawmode.extra", -8, 8)));
+  if (kind == DrawModeKind::Stretch) Put16(v, kz::core::drawmode::kStretchBltMode, uint32_t(f.range("drawmode.stretch", 0, 4)));
   return Far(p.add(Bytes(v, DecodePlacement(f, "drawmode"))));
 }
 
@@ -425,6 +544,34 @@ Arg GlyphSetArg(Fields& f, CallPlan& p) {
   return Far(p.add(std::move(r)));
 }
 
+Arg BitmapInfoArg(Fields& f, CallPlan& p, const char* name) {
+  // A BITMAPINFOHEADER and up to 256 colours after it.
+  auto field = [name](const char* what) { return Name(name, what); };
+  std::vector<uint8_t> v(40 + 4 * uint32_t(f.range(field("colours").c_str(), 0, 256)));
+  Put32(v, 0, f.flag(field("size.any").c_str()) ? f.u32(field("size").c_str()) : 40);
+  Put32(v, 4, uint32_t(int32_t(Coordinate(f, field("width").c_str()))));
+  Put32(v, 8, uint32_t(int32_t(Coordinate(f, field("height").c_str()))));
+  Put16(v, 12, f.flag(field("planes.any").c_str()) ? f.u16(field("planes").c_str()) : 1);
+  static constexpr uint16_t kCounts[] = {1, 4, 8, 16, 24, 32, 0, 2};
+  p.dib_bits = kCounts[f.pick(field("bits").c_str(), std::size(kCounts))];
+  Put16(v, 14, uint16_t(p.dib_bits));
+  Put32(v, 16, uint32_t(f.range(field("compression").c_str(), 0, 4)));
+  Put32(v, 20, f.u16(field("image").c_str()));
+  Put32(v, 32, uint32_t(f.range(field("used").c_str(), 0, 300)));
+  uint32_t seed = f.u16(field("seed").c_str()) + 1;
+  for (size_t i = 40; i < v.size(); ++i) v[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  return Far(p.add(Bytes(v, DecodePlacement(f, name))));
+}
+
+Arg BitsArg(Fields& f, CallPlan& p, const char* name) {
+  // A block of bits, of pixels from a seed.
+  std::vector<uint8_t> v(f.flag(Name(name, "large").c_str()) ? uint32_t(f.range(Name(name, "size").c_str(), 0, 0x10000))
+                                                             : uint32_t(f.range(Name(name, "size.small").c_str(), 0, 512)));
+  uint32_t seed = f.u16(Name(name, "seed").c_str()) + 1;
+  for (uint8_t& b : v) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  return Far(p.add(Bytes(v, DecodePlacement(f, name), true)));
+}
+
 Arg FrameArg(Fields& f, CallPlan& p, const Context& c) {
   switch (f.pick("arg", 14)) {
     case 0:
@@ -435,33 +582,11 @@ Arg FrameArg(Fields& f, CallPlan& p, const Context& c) {
       return a;
     }
     case 2: return BrushArg(f, p, c);
-    case 3: return DrawModeArg(f, p, f.flag("arg.text"));
+    case 3: return DrawModeArg(f, p, f.flag("arg.text") ? DrawModeKind::Text : DrawModeKind::Plain);
     case 4: return RectArg(f, p, "arg.rect");
     case 5: return SpanListArg(f, p);
-    case 6: {
-      // A BITMAPINFOHEADER and up to 256 colours after it.
-      std::vector<uint8_t> v(40 + 4 * uint32_t(f.range("arg.info.colours", 0, 256)));
-      Put32(v, 0, f.flag("arg.info.size.any") ? f.u32("arg.info.size") : 40);
-      Put32(v, 4, uint32_t(int32_t(Coordinate(f, "arg.info.width"))));
-      Put32(v, 8, uint32_t(int32_t(Coordinate(f, "arg.info.height"))));
-      Put16(v, 12, f.flag("arg.info.planes.any") ? f.u16("arg.info.planes") : 1);
-      static constexpr uint16_t kCounts[] = {1, 4, 8, 16, 24, 32, 0, 2};
-      Put16(v, 14, kCounts[f.pick("arg.info.bits", std::size(kCounts))]);
-      Put32(v, 16, uint32_t(f.range("arg.info.compression", 0, 4)));
-      Put32(v, 20, f.u16("arg.info.image"));
-      Put32(v, 32, uint32_t(f.range("arg.info.used", 0, 300)));
-      uint32_t seed = f.u16("arg.info.seed") + 1;
-      for (size_t i = 40; i < v.size(); ++i) v[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
-      return Far(p.add(Bytes(v, DecodePlacement(f, "arg.info"))));
-    }
-    case 7: {
-      // A block of bits, of pixels from a seed.
-      std::vector<uint8_t> v(f.flag("arg.bits.large") ? uint32_t(f.range("arg.bits.size", 0, 0x10000))
-                                                      : uint32_t(f.range("arg.bits.size.small", 0, 512)));
-      uint32_t seed = f.u16("arg.bits.seed") + 1;
-      for (uint8_t& b : v) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
-      return Far(p.add(Bytes(v, DecodePlacement(f, "arg.bits"), true)));
-    }
+    case 6: return BitmapInfoArg(f, p, "arg.info");
+    case 7: return BitsArg(f, p, "arg.bits");
     case 8: {
       const std::string s = f.text("arg.bytes", 96);
       return Far(p.add(Bytes(std::vector<uint8_t>(s.begin(), s.end()), DecodePlacement(f, "arg.bytes"), true)));
@@ -513,14 +638,14 @@ const std::vector<Entry>& Entries() {
       {"slot5", 1 << 1, BitBltSlot<5>},
       {"slot6", 1 << 1, BitBltSlot<6>},
       {"slot7", 1 << 1, BitBltSlot<7>},
-      {"slot8", 1 << 1, BitBltSlot<8>},
+      {"slot8", ~0u, BitBltSlot<8>},
       {"slot9", 1 << 1, BitBltSlot<9>},
       {"slot10", 1 << 1, BitBltSlot<10>},
       {"slot11", 1 << 1, BitBltSlot<11>},
       {"slot12", 1 << 1, BitBltSlot<12>},
       {"slot32", 1 << 1, BitBltSlot<32>},
       {"slot47", 1 << 1, BitBltSlot<47>},
-      {"slot33", 1 << 1, Output},
+      {"slot33", ~0u, Output},
       {"slot14", 1 << 1, Text},
       {"slot13", 1 << 1, GlyphCache},
       {"slot16", ~0u, HeapInit},
@@ -529,6 +654,14 @@ const std::vector<Entry>& Entries() {
       {"slot19", ~0u, PlaceOrFree<19>},
       {"slot20", ~0u, Notify},
       {"row", ~0u, AnyRow},
+      {"slot3", ~0u, Palette},
+      {"slot21", ~0u, Gamma},
+      {"slot22", 1 << 2, RawAlloc},
+      {"slot23", 1 << 2, RawFree},
+      {"slot45", ~0u, UpdateColors},
+      {"slot36", ~0u, SetDIBits},
+      {"slot40", ~0u, StretchBlt},
+      {"slot42", ~0u, StretchDIBits},
   };
   return kEntries;
 }

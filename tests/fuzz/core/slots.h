@@ -49,10 +49,16 @@ CallPlan DecodeCall(Fields& f, const Context& c, const Entry** entry = nullptr);
 // Pieces of frames. Each adds the records it needs to the plan and gives the argument.
 Arg SurfaceArg(Fields& f, CallPlan& p, const Context& c, const char* role, bool writable, int* pool_index);
 Arg BrushArg(Fields& f, CallPlan& p, const Context& c);
-Arg DrawModeArg(Fields& f, CallPlan& p, bool text);
+// A drawing mode of the size its slot reads: the plain one, text's, stretching's (with the
+// stretching mode).
+enum class DrawModeKind { Plain, Text, Stretch };
+Arg DrawModeArg(Fields& f, CallPlan& p, DrawModeKind kind);
 Arg SpanListArg(Fields& f, CallPlan& p);
 Arg RectArg(Fields& f, CallPlan& p, const char* name);
 Arg GlyphSetArg(Fields& f, CallPlan& p);
+// A BITMAPINFOHEADER with its colours; a block of bits (fields NAME.*).
+Arg BitmapInfoArg(Fields& f, CallPlan& p, const char* name);
+Arg BitsArg(Fields& f, CallPlan& p, const char* name);
 // A coordinate or an extent: mostly near the board's surfaces, now and then any 16-bit value.
 int16_t Coordinate(Fields& f, const char* name);
 
