@@ -79,11 +79,16 @@ constexpr uint32_t kBackground = 0x7C00, kForeground = 0x03E0;
 enum class Mode { Opaque, Transparent, TransparentBlt };
 
 // The bitmaps of one size: destination, colour source, 1-bit source, and the native buffers of
-// the anchors (contiguous, and laid out at the bitmaps' pitch).
+// the anchors (contiguous, and laid out at the bitmaps' pitch). pixman has buffers of its own:
+// a function that writes the buffer its predecessor in the round has just written finds those
+// lines in the caches, while one that follows a writer of other memory first pays for writing
+// that memory back (a fill of 1024 x 768 at 32 bits measured a third slower so), and the entry
+// under test always follows a writer of other memory.
 struct Bitmaps {
   sim::MemoryBitmap dst, src, mono;
   std::vector<uint8_t> from, to;          // w * h pixels each
   std::vector<uint32_t> rows_from, rows_to;  // at the pitch
+  std::vector<uint32_t> pixman_from, pixman_to;  // likewise, pixman's
   std::vector<uint32_t> mask;             // an a1 mask of w x h
   pixman_image_t* p_dst = nullptr;
   pixman_image_t* p_mask = nullptr;
@@ -167,11 +172,13 @@ struct Board {
     b.to.assign(bytes, 2);
     b.rows_from.assign(row * size_t(s.h) / 4, 3);
     b.rows_to.assign(row * size_t(s.h) / 4, 4);
+    b.pixman_from.assign(row * size_t(s.h) / 4, 5);
+    b.pixman_to.assign(row * size_t(s.h) / 4, 6);
     const int mask_stride = (s.w + 31) / 32;
     b.mask.assign(size_t(mask_stride) * size_t(s.h), 0);
     for (uint32_t& w : b.mask) w = rng();
     b.p_dst = pixman_image_create_bits(bits == 8 ? PIXMAN_r3g3b2 : bits == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, s.w, s.h,
-                                       b.rows_to.data(), int(row));
+                                       b.pixman_to.data(), int(row));
     b.p_mask = pixman_image_create_bits(PIXMAN_a1, s.w, s.h, b.mask.data(), mask_stride * 4);
     const pixman_color_t c = {0x1000, 0x8000, 0xF000, 0xFFFF};
     b.p_solid = pixman_image_create_solid_fill(&c);
@@ -233,8 +240,8 @@ Call MakeCall(Board& b, Bitmaps& m, int slot, uint8_t rop, Src src, const std::s
 // pixman's version of a case, when pixman has it and does it at this depth.
 std::optional<Fn> PixmanOf(Anchor a, Board& b, Bitmaps& m, int w, int h) {
   const int stride = int(m.dst.width_bytes / 4);
-  uint32_t* d = m.rows_to.data();
-  uint32_t* s = m.rows_from.data();
+  uint32_t* d = m.pixman_to.data();
+  uint32_t* s = m.pixman_from.data();
   const int bits = b.bits;
   switch (a) {
     case Anchor::None: return std::nullopt;

@@ -83,6 +83,10 @@ class SurfaceRows {
     place();
   }
   uint8_t* get() const { return p_; }
+  // Whether the `rows` rows from here on are all reached by stepping the pointer (no segment of
+  // a huge bitmap starts among them), and that step.
+  bool steps_through(int32_t rows) const { return rows <= 0 || left_ >= uint32_t(rows); }
+  ptrdiff_t step() const { return step_; }
   void next() {
     y_ += dir_;
     if (y_ < 0 || y_ >= s_->height) return;  // past the last line: nothing more is reached

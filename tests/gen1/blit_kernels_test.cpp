@@ -48,6 +48,48 @@ TEST(RowKernels, EveryVersionFillsInPhaseFromAnyAlignment) {
       }
 }
 
+TEST(RowKernels, EveryVersionFillsLongRunsWithTheStringStore) {
+  const size_t bytes = kStringFillBytes + 77;
+  std::vector<uint8_t> buf(bytes + 128);
+  for (const RowKernels* k : UsableRowKernels())
+    for (size_t start : {size_t(0), size_t(5), size_t(64)}) {
+      std::fill(buf.begin(), buf.end(), 0xEE);
+      k->fill(buf.data() + start, bytes, 0x1122334455667788ull);
+      for (size_t i = 0; i < buf.size(); ++i) {
+        const bool in = i >= start && i < start + bytes;
+        ASSERT_EQ(buf[i], in ? uint8_t(0x1122334455667788ull >> (8 * ((i - start) % 8))) : 0xEE)
+            << k->name << " " << start << " " << i;
+      }
+    }
+}
+
+TEST(RowKernels, EveryVersionCopiesManyRowsAsMemmoveCopiesEach) {
+  // Rows of every length up to beyond two of the widest vectors, stepping down and up, from
+  // another buffer and from the row's own bytes shifted either way (as a copy within a line).
+  constexpr ptrdiff_t kPitch = 160;
+  constexpr size_t kRows = 4;
+  for (const RowKernels* k : UsableRowKernels())
+    for (size_t bytes = 0; bytes <= 140; ++bytes)
+      for (ptrdiff_t shift : {ptrdiff_t(0), ptrdiff_t(-3), ptrdiff_t(5)})
+        for (bool up : {false, true}) {
+          std::mt19937 rng(uint32_t(bytes * 7 + size_t(shift + 3)));
+          std::vector<uint8_t> d(size_t(kPitch) * (kRows + 2)), other(d.size());
+          for (uint8_t& v : d) v = uint8_t(rng());
+          for (uint8_t& v : other) v = uint8_t(rng());
+          const ptrdiff_t step = up ? -kPitch : kPitch;
+          uint8_t* first = d.data() + kPitch * (up ? ptrdiff_t(kRows) : 1) + 8;
+          const uint8_t* from = shift ? first + shift : other.data() + (first - d.data()) + 1;
+          std::vector<uint8_t> want = d;
+          for (size_t r = 0; r < kRows; ++r) {
+            const ptrdiff_t at = (first - d.data()) + ptrdiff_t(r) * step;
+            const uint8_t* src = shift ? want.data() + at + shift : from + ptrdiff_t(r) * step;
+            std::memmove(want.data() + at, src, bytes);
+          }
+          k->copy_rows(first, step, from, step, bytes, kRows);
+          ASSERT_EQ(d, want) << k->name << " bytes " << bytes << " shift " << shift << " up " << up;
+        }
+}
+
 TEST(RowKernels, EveryVersionSelectsPixelsByTheirKey) {
   for (const RowKernels* k : UsableRowKernels())
     for (size_t b : {size_t(1), size_t(2), size_t(4)}) {
@@ -118,8 +160,28 @@ TEST(FastPaths, AgreeWithTheGeneralPathInEveryKernelVersion) {
       {11, 0xE2, kMono, false, 5, 2, kFgIsBk}, {11, 0xB8, kColour, false, 5, 2, kBgIsBk},
       {9, 0xCC, kMono, false, 6, 3, kRandom, true}, {9, 0x1B, kMono, false, 6, 3, kRandom, true},
   };
+  // Where the calls draw: a rectangle inside a bitmap; whole lines of bitmaps whose lines lie end
+  // to end (one run), also bottom-up and with the source within the same bitmap above or below;
+  // a small and a narrow rectangle (the call that copies many short rows); a huge bitmap whose
+  // segments start within the rectangle. `same_*`: the source's origin within the destination's
+  // own bitmap.
+  struct Geometry {
+    Kind kind;
+    uint32_t segment;
+    int dst_w, dst_h, dx, dy, sx, sy, w, h, same_sx, same_sy;
+  };
+  const Geometry geometries[] = {
+      {Kind::DibTop, 0, 150, 40, 3, 2, 5, 1, 140, 35, 1, 1},
+      {Kind::DibTop, 0, 150, 40, 0, 2, 0, 1, 150, 35, 0, 0},
+      {Kind::DibBottom, 0, 150, 40, 0, 0, 0, 3, 150, 37, 0, 3},
+      {Kind::Bitmap, 0, 150, 40, 0, 3, 0, 0, 150, 30, 0, 5},
+      {Kind::DibTop, 0, 150, 40, 5, 3, 2, 4, 8, 8, 6, 5},
+      {Kind::Bitmap, 0, 150, 40, 7, 1, 9, 2, 3, 30, 8, 0},
+      {Kind::Huge, 16, 150, 40, 2, 3, 4, 1, 120, 34, 3, 2},
+  };
   for (const RowKernels* isa : UsableRowKernels())
-    for (int bits : {16, 32}) {
+    for (int bits : {16, 32})
+    for (const Geometry& g : geometries) {
       for (const Case& k : cases) {
         std::mt19937 rng(uint32_t(k.code + bits + 7 * k.bk_mode));
         RefImage out[2];
@@ -129,12 +191,13 @@ TEST(FastPaths, AgreeWithTheGeneralPathInEveryKernelVersion) {
           b.set_kernels(m ? KernelMode::General : KernelMode::Fast);
           b.set_row_kernels(*isa);
           const uint32_t bk = r2(), text = k.text_is_bk ? bk : r2();
-          Surface dst = b.make(Kind::DibTop, 150, 40, k.mono_dst ? 1 : bits);
+          Surface dst = b.make(g.kind, g.dst_w, g.dst_h, k.mono_dst ? 1 : bits, g.segment);
           b.fill_random(dst, r2);
           if (!k.mono_dst) FewColours(b, dst, r2, bk);
           Surface src = dst;
           if (k.src == kColour || k.src == kMono) {
-            src = b.make(Kind::Bitmap, 160, 50, k.src == kMono ? 1 : bits);
+            // As wide as the destination where whole lines are drawn: rows end to end in both.
+            src = b.make(Kind::Bitmap, g.w == g.dst_w ? g.dst_w : 160, 50, k.src == kMono ? 1 : bits);
             b.fill_random(src, r2);
             if (k.src == kColour) FewColours(b, src, r2, bk);
           }
@@ -148,18 +211,19 @@ TEST(FastPaths, AgreeWithTheGeneralPathInEveryKernelVersion) {
           }
           BlitBoard::Call c{dst.header, k.src != kNone ? src.header : sim::FarPtr16{}, b.brush(brush).ptr,
                             b.drawmode(k.bk_mode, bk, text)};
-          c.dx = 3;
-          c.dy = 2;
-          c.sx = k.src == kSame ? 1 : 5;
-          c.sy = 1;
-          c.w = 140;
-          c.h = 35;
+          c.dx = g.dx;
+          c.dy = g.dy;
+          c.sx = k.src == kSame ? g.same_sx : g.sx;
+          c.sy = k.src == kSame ? g.same_sy : g.sy;
+          c.w = g.w;
+          c.h = g.h;
           c.rop = k.code;
           ASSERT_EQ(b.blt(k.slot, c), 1u) << k.slot << " " << int(k.code);
           out[m] = b.image(dst);
         }
         EXPECT_EQ(out[0], out[1]) << isa->name << " " << bits << " slot " << k.slot << " code "
-                                  << int(k.code) << " bkMode " << k.bk_mode;
+                                  << int(k.code) << " bkMode " << k.bk_mode << " geometry "
+                                  << &g - geometries;
       }
     }
 }

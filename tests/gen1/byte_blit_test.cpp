@@ -132,9 +132,12 @@ TEST_P(ByteEntries, EveryAlignmentOfBothEnds) {
   BlitBoard b(8, 64, 16);
   b.set_kernels(GetParam());
   std::mt19937 rng(3);
-  // 30 x 8 bytes: the host's block ends with the bitmap's last line.
+  // 30 x 8 bytes: the host's block ends with the bitmap's last line. The lines of the first,
+  // the last and a bottom-up DIB of 32 bytes a line lie end to end (fills of whole lines are
+  // one run).
   const Surface dsts[] = {b.make(Kind::Bitmap, 30, 8, 8), b.make(Kind::DibTop, 29, 3, 8),
-                          b.make(Kind::DibBottom, 29, 3, 8), b.make(Kind::Huge, 30, 9, 8, 4)};
+                          b.make(Kind::DibBottom, 29, 3, 8), b.make(Kind::Huge, 30, 9, 8, 4),
+                          b.make(Kind::DibBottom, 32, 3, 8)};
   Surface screen = b.screen();
   const PlacedBrush solid = Brush8(b, rng, 0), colour = Brush8(b, rng, 1);
   const sim::FarPtr16 dm = b.drawmode(2, kBk, kText);

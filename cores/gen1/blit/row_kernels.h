@@ -28,16 +28,28 @@ using FillKernel = void (*)(uint8_t* destination, size_t bytes, uint64_t value);
 using SelectKernel = void (*)(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* key,
                               uint32_t mask, uint32_t match, size_t pixels);
 
+// Copies `rows` rows of `bytes` bytes, row i from s + i * source_step to d + i * destination_step,
+// in that order, each as memmove copies it (a row may overlap its own source).
+using CopyRowsKernel = void (*)(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                                ptrdiff_t source_step, size_t bytes, size_t rows);
+
 struct RowKernels {
   const char* name;  // the instruction set the version is built for
   std::array<RowKernel, 256> rop;  // entry c combines rows under ROP3 code c
   FillKernel fill;
   std::array<SelectKernel, 3> select;  // for pixels of 1, 2 and 4 bytes
+  CopyRowsKernel copy_rows;  // short rows without a call per row
 
   SelectKernel select_for(size_t pixel_bytes) const {
     return select[pixel_bytes == 1 ? 0 : pixel_bytes == 2 ? 1 : 2];
   }
 };
+
+// On 64-bit x86, fills of runs of at least this many bytes (rows that lie end to end, filled
+// at once) use the processor's string store, which writes whole cache lines without reading
+// them first: faster than vector stores once the run outgrows the second-level cache, slower
+// below (the lines are then found in the cache, and the string store's start-up costs more).
+inline constexpr size_t kStringFillBytes = 1 << 20;
 
 // The versions this machine runs, the baseline first and the chosen one last.
 std::span<const RowKernels* const> UsableRowKernels();

@@ -86,6 +86,37 @@ void CombineRow(uint8_t* __restrict d, const uint8_t* __restrict p, const uint8_
 }
 
 void CopyRow(uint8_t* d, const uint8_t*, const uint8_t* s, size_t bytes) { std::memmove(d, s, bytes); }
+
+// Rows of sizeof(X) to 2 * sizeof(X) bytes: both ends loaded before either is stored.
+template <class X>
+void CopyRowEnds(uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss, size_t bytes, size_t rows) {
+  const size_t last = bytes - sizeof(X);
+  for (size_t i = 0; i < rows; ++i, d += ds, s += ss) {
+    const X a = Load<X>(s), b = Load<X>(s + last);
+    Store(d, a);
+    Store(d + last, b);
+  }
+}
+
+void CopyRows(uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss, size_t bytes, size_t rows) {
+  if (bytes > 2 * W) {
+    for (size_t i = 0; i < rows; ++i, d += ds, s += ss) std::memmove(d, s, bytes);
+    return;
+  }
+  if (bytes >= W) return CopyRowEnds<VW>(d, ds, s, ss, bytes, rows);
+#if KZ_ROW_MASKED
+  const __mmask64 k = _bzhi_u64(~0ull, unsigned(bytes));
+  for (size_t i = 0; i < rows; ++i, d += ds, s += ss) _mm512_mask_storeu_epi8(d, k, _mm512_maskz_loadu_epi8(k, s));
+#else
+  if constexpr (W > 16)
+    if (bytes >= 16) return CopyRowEnds<V16>(d, ds, s, ss, bytes, rows);
+  if (bytes >= 8) return CopyRowEnds<uint64_t>(d, ds, s, ss, bytes, rows);
+  if (bytes >= 4) return CopyRowEnds<uint32_t>(d, ds, s, ss, bytes, rows);
+  if (bytes >= 2) return CopyRowEnds<uint16_t>(d, ds, s, ss, bytes, rows);
+  if (bytes == 1)
+    for (size_t i = 0; i < rows; ++i, d += ds, s += ss) *d = *s;
+#endif
+}
 void KeepRow(uint8_t*, const uint8_t*, const uint8_t*, size_t) {}
 
 // The 8-byte value as it stands `offset` bytes into a row that starts in phase.
@@ -102,12 +133,55 @@ inline X Splat(uint64_t value) {
   return x;
 }
 
+#if KZ_ROW_KERNELS_X86 && defined(__x86_64__)
+#define KZ_ROW_STRING_FILL 1
+// Qwords of `value` from d on (d 8-byte aligned or not; the value as it stands at d).
+inline void StringFill(uint8_t* d, size_t qwords, uint64_t value) {
+  asm volatile("rep stosq" : "+D"(d), "+c"(qwords) : "a"(value) : "memory");
+}
+#endif
+
+#if KZ_ROW_MASKED
+// Byte-masked stores at the unaligned ends, aligned stores between, nothing stored twice. The
+// stores are of 32 bytes: 64-byte ones measured 5% to 30% slower on fills, on short and long
+// rows, in and out of the caches.
+void Fill(uint8_t* d, size_t bytes, uint64_t value) {
+  const size_t head = (32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31;
+  const __m256i v = _mm256_set1_epi64x(static_cast<long long>(value));
+  if (bytes <= head) return _mm256_mask_storeu_epi8(d, _bzhi_u32(~0u, unsigned(bytes)), v);
+  if (head) _mm256_mask_storeu_epi8(d, _bzhi_u32(~0u, unsigned(head)), v);
+  size_t i = head;
+#if KZ_ROW_STRING_FILL
+  if (bytes - i >= kStringFillBytes) {
+    // From a 64-byte boundary: the string store writes whole lines from there.
+    const size_t lead = (64 - (reinterpret_cast<uintptr_t>(d + i) & 63)) & 63;
+    if (lead) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), _mm256_set1_epi64x(static_cast<long long>(InPhase(value, i))));
+    i += lead;
+    const size_t q = (bytes - i) / 8;
+    StringFill(d + i, q, InPhase(value, i));
+    i += q * 8;
+  }
+#endif
+  const __m256i a = _mm256_set1_epi64x(static_cast<long long>(InPhase(value, i)));
+  for (; i + 128 <= bytes; i += 128)
+    for (size_t k = 0; k < 128; k += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + k), a);
+  for (; i + 32 <= bytes; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), a);
+  if (i < bytes) _mm256_mask_storeu_epi8(d + i, _bzhi_u32(~0u, unsigned(bytes - i)), a);
+}
+#else
 // Rows of at least sizeof(X) bytes: an unaligned store at each end, aligned stores between.
 template <class X>
 void FillWide(uint8_t* d, size_t bytes, uint64_t value) {
   constexpr size_t N = sizeof(X);
   Store(d, Splat<X>(value));
   size_t i = N - (reinterpret_cast<uintptr_t>(d) & (N - 1));
+#if KZ_ROW_STRING_FILL
+  if (bytes - i >= kStringFillBytes) {
+    const size_t q = (bytes - i) / 8;
+    StringFill(d + i, q, InPhase(value, i));
+    i += q * 8;
+  }
+#endif
   const X v = Splat<X>(InPhase(value, i));
   for (; i + 4 * N <= bytes; i += 4 * N)
     for (size_t k = 0; k < 4; ++k) std::memcpy(__builtin_assume_aligned(d + i + k * N, N), &v, N);
@@ -123,6 +197,7 @@ void Fill(uint8_t* d, size_t bytes, uint64_t value) {
   for (; i + 8 <= bytes; i += 8) Store(d + i, value);
   for (; i < bytes; ++i) d[i] = uint8_t(value >> (8 * (i & 7)));
 }
+#endif
 
 void ZeroRow(uint8_t* d, const uint8_t*, const uint8_t*, size_t bytes) { Fill(d, bytes, 0); }
 void OnesRow(uint8_t* d, const uint8_t*, const uint8_t*, size_t bytes) { Fill(d, bytes, ~0ull); }
@@ -179,6 +254,6 @@ constexpr std::array<RowKernel, 256> MakeTable(std::index_sequence<Code...>) {
 
 extern const RowKernels KZ_ROW_OBJECT;
 const RowKernels KZ_ROW_OBJECT = {KZ_ROW_NAME, MakeTable(std::make_index_sequence<256>{}), &Fill,
-                                  {&Select<uint8_t>, &Select<uint16_t>, &Select<uint32_t>}};
+                                  {&Select<uint8_t>, &Select<uint16_t>, &Select<uint32_t>}, &CopyRows};
 
 }  // namespace kz::gen1

@@ -16,6 +16,7 @@
 
 #include "cores/gen1/blit/blit_env.h"
 #include "cores/gen1/blit/blit_traits.h"
+#include "cores/gen1/blit/colour_brush.h"
 #include "cores/gen1/blit/row_kernels.h"
 #include "cores/gen1/rop/rop3_fragments.h"
 
@@ -116,6 +117,56 @@ struct RowPainter {
     } else {
       std::memcpy(d, r, bytes);
     }
+  }
+
+  // Whether the rows of a call with no mask row can be drawn by paint_rows: the fast path, no
+  // pixel left by a compare, and no row to be combined from a copy of its source first (a source
+  // in the destination's own bitmap, `may_overlap`, is drawn that way only by a copy).
+  bool draws_whole_rows(bool may_overlap) const {
+    return fast && !skip_background_result && !transparent_source && (fill || copies_source || !may_overlap);
+  }
+
+  // The rows of an operand of paint_rows: row i at first + i * step, or, from pattern rows,
+  // pattern->at(x, y + i * dir); none when both are null.
+  struct Operand {
+    const uint8_t* first = nullptr;
+    ptrdiff_t step = 0;
+    const PatternRows<Bits>* pattern = nullptr;
+    int32_t x = 0, y = 0, dir = 1;
+
+    const uint8_t* at(int32_t i) const { return pattern ? pattern->at(x, y + i * dir) : first + i * step; }
+    bool none() const { return !first && !pattern; }
+  };
+
+  // h rows of n pixels in one go, for draws_whole_rows: destination row i at d + i * d_step,
+  // pattern and source rows as `p` and `s` give them. Rows whose steps are their length lie end
+  // to end and are filled or copied as one run; other copies go through the kernel that copies
+  // many rows, a pattern's eight rows each to every eighth row.
+  void paint_rows(uint8_t* d, ptrdiff_t d_step, const Operand& p, const Operand& s, int32_t n,
+                  int32_t h) const {
+    const size_t bytes = size_t(n) * B;
+    const ptrdiff_t run = ptrdiff_t(bytes);
+    const bool end_to_end = d_step == run || d_step == -run;
+    // The lowest address of the h rows from q on.
+    auto lowest = [h](auto* q, ptrdiff_t step) { return step < 0 ? q + step * (h - 1) : q; };
+    if (fill) {
+      const uint64_t value = RepeatPixel(fill_pixel, B);
+      if (end_to_end) return k->fill(lowest(d, d_step), bytes * size_t(h), value);
+      for (int32_t i = 0; i < h; ++i, d += d_step) k->fill(d, bytes, value);
+      return;
+    }
+    if (copies_source && !s.none()) {
+      // Rows end to end in the same direction: one move of them all is the rows' copies in order.
+      if (!s.pattern && end_to_end && s.step == d_step)
+        return void(std::memmove(lowest(d, d_step), lowest(s.first, s.step), bytes * size_t(h)));
+      if (!s.pattern) return k->copy_rows(d, d_step, s.first, s.step, bytes, size_t(h));
+      for (int32_t j = 0; j < h && j < 8; ++j)
+        k->copy_rows(d + j * d_step, 8 * d_step, s.at(j), 0, bytes, size_t((h - j + 7) / 8));
+      return;
+    }
+    const uint8_t* zero = (p.none() || s.none()) ? st->zeros(bytes) : nullptr;
+    for (int32_t i = 0; i < h; ++i, d += d_step)
+      kernel(d, p.none() ? zero : p.at(i), s.none() ? zero : s.at(i), bytes);
   }
 
   // The general path; right to left when the source lies left of the destination on its line.

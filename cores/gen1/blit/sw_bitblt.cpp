@@ -205,6 +205,12 @@ uint32_t DrawSource(BlitEnv& env, const MemSurface& dst, const BltRect& rc, cons
     }
     case SourcePlan::Colour: {
       SurfaceRows from(plan.surface, up ? rc.sy + rc.h - 1 : rc.sy, uint32_t(rc.sx) * B, up);
+      if (painter.draws_whole_rows(plan.same) && to.steps_through(rc.h) && from.steps_through(rc.h)) {
+        typename RowPainter<Bits>::Operand p;
+        if (pattern) p = {nullptr, 0, pattern, rc.dx, up ? rc.dy + rc.h - 1 : rc.dy, up ? -1 : 1};
+        painter.paint_rows(to.get(), to.step(), p, {from.get(), from.step()}, rc.w, rc.h);
+        break;
+      }
       for (int32_t k = 0; k < rc.h; ++k, from.next()) line(up ? rc.h - 1 - k : k, from.get(), nullptr);
       break;
     }
@@ -256,9 +262,14 @@ void FillLineBytes(const MemSurface& d, int32_t x, int32_t n, int32_t y, uint8_t
   depth8::FillBytes(p, LinearOf(d, p), n, v);
 }
 
-// The rectangle's lines filled with v, reached by stepping through the surface's rows.
+// The rectangle's lines filled with v: as one run where they lie end to end, else reached by
+// stepping through the surface's rows.
 void FillRectBytes(const MemSurface& d, const BltRect& rc, uint8_t v) {
   SurfaceRows to(d, rc.dy, uint32_t(rc.dx));
+  if (to.steps_through(rc.h) && (to.step() == rc.w || to.step() == -rc.w)) {
+    uint8_t* low = to.step() < 0 ? to.get() + to.step() * (rc.h - 1) : to.get();
+    return depth8::FillBytes(low, LinearOf(d, low), rc.w * rc.h, v);
+  }
   for (int32_t i = 0; i < rc.h; ++i, to.next()) depth8::FillBytes(to.get(), LinearOf(d, to.get()), rc.w, v);
 }
 
@@ -356,6 +367,8 @@ uint32_t SwBitBltDst(BlitEnv& env) {
                                    : r == 0xFF ? RowPainter<Bits>::Fill(env, BlitTraits<Bits>::kWhite)
                                                : RowPainter<Bits>::Rop(env, 0x55);
   SurfaceRows to(*d.surface, rc.dy, uint32_t(rc.dx) * BlitTraits<Bits>::kBytes);
+  if (painter.draws_whole_rows(false) && to.steps_through(rc.h))
+    return painter.paint_rows(to.get(), to.step(), {}, {}, rc.w, rc.h), 1;
   for (int32_t i = 0; i < rc.h; ++i, to.next()) painter.paint(to.get(), nullptr, nullptr, nullptr, rc.w);
   return 1;
 }
@@ -540,6 +553,12 @@ uint32_t SwBitBltPat(BlitEnv& env) {
   };
   if (!spans) {
     SurfaceRows to(dst, rc.dy, uint32_t(rc.dx) * T::kBytes);
+    if (!draw && painter.draws_whole_rows(false) && to.steps_through(rc.h)) {
+      typename RowPainter<Bits>::Operand s;
+      if (pattern) s = {nullptr, 0, &*pattern, rc.dx, rc.dy, 1};
+      painter.paint_rows(to.get(), to.step(), {}, s, rc.w, rc.h);
+      return 1;
+    }
     for (int32_t i = 0; i < rc.h; ++i, to.next()) row(to.get(), rc.dx, rc.dx + rc.w, rc.dy + i);
     return 1;
   }
