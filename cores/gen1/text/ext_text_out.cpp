@@ -347,9 +347,14 @@ uint32_t TextCall<Bits>::font_info() {
     st_.glyphs.push_back(gl);
   }
 
-  // How glyph words go out, chosen once from the widest glyph.
+  // How glyph words go out, chosen once from the widest glyph; and from the most words a glyph
+  // takes, which a width table that does not fit the font's glyphs can make larger: a glyph sent
+  // whole must fit an empty FIFO, or its wait would never end.
   const uint32_t widest = fixed ? pix_width : max_width;
-  const uint32_t m = ((fi::glyph_bytes(widest, height) + 3) & ~3u) + (fixed ? 4 : 8);
+  uint32_t most_words = 0;
+  for (const TextState::Glyph& gl : st_.glyphs) most_words = std::max(most_words, gl.words);
+  const uint32_t m = std::max<uint32_t>((fi::glyph_bytes(widest, height) + 3) & ~3u, 4 * most_words) +
+                     (fixed ? 4 : 8);
   const bool in_fours = m > 64;
 
   surface_to_dest();

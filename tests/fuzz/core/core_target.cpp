@@ -85,6 +85,10 @@ Twin TwinOf(const core::CallPlan& p, uint32_t ra, const core::CoreKind& kind, co
   // The offscreen heap: the second generation's rows and blocks are 32-byte aligned, so its
   // bitmaps land elsewhere in video memory; and its answers are no declines.
   if (p.slot >= 16 && p.slot <= 20) return Twin::Apart;
+  // Stretching: the generations' ratio rules (whole numbers against 12.20 fixed point) send some
+  // extents down different paths, whose sampling differs; the stretch tests compare them where
+  // the paths agree.
+  if (p.slot == 40 || p.slot == 42) return Twin::Apart;
   const kz::core::SlotRow &a = two[size_t(p.slot)], &b = one[size_t(p.slot)];
   const bool same = a.kind == b.kind && a.routine == b.routine;
   if (a.kind == kz::core::RowKind::Empty) return Twin::Unchanged;
