@@ -31,8 +31,12 @@ Outcome run(const std::string& script) {
   return {rc, out.str(), err.str()};
 }
 
+// A file of the running test's own: ctest runs the tests of this file at once, each in a process
+// of its own, so two tests must not share a name.
 std::string temp_path(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("kzrun_gen2_" + name)).string();
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string owner = test ? std::string(test->name()) + "_" : std::string();
+  return (std::filesystem::temp_directory_path() / ("kzrun_gen2_" + owner + name)).string();
 }
 
 // A 4 x 2 BMP of 8 bits per pixel, bottom-up, with a colour table of two entries.
