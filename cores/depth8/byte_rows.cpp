@@ -24,21 +24,6 @@ void XorDword(uint8_t* at, uint32_t mask, uint32_t held) {
 
 }  // namespace
 
-void FillBytes(uint8_t* d, uint32_t address, int32_t n, uint8_t v) {
-  if (n <= 0) return;
-  if (address & 1) *d++ = v, ++address, --n;
-  if (n >= 2 && (address & 3)) {
-    Store16(d, uint16_t(v * 0x0101u));
-    d += 2, address += 2, n -= 2;
-  }
-  // The aligned dwords: a byte fill of them stores the same bytes, and the library's is the
-  // fastest there is.
-  const int32_t middle = n & ~3;
-  std::memset(d, v, size_t(middle));
-  d += middle, n -= middle;
-  for (; n > 0; --n) *d++ = v;
-}
-
 void InvertDwords(uint8_t* at, int32_t x, int32_t n, uint32_t held) {
   const DwordSpan span = DwordSpan::Of(x, n);
   uint32_t left = kLeftEdgeMask[x & 3];

@@ -19,11 +19,6 @@ namespace kz::depth8 {
 inline constexpr uint32_t kLeftEdgeMask[4] = {0xFFFFFFFF, 0xFFFFFF00, 0xFFFF0000, 0xFF000000};
 inline constexpr uint32_t kRightEdgeMask[4] = {0xFFFFFFFF, 0x000000FF, 0x0000FFFF, 0x00FFFFFF};
 
-// n bytes at d, whose linear address is `address`, set to v: a single byte when the address is
-// odd, a 16-bit store up to a 4-byte boundary when two or more bytes remain, 32-bit stores, then
-// the last 0 to 3 bytes.
-void FillBytes(uint8_t* d, uint32_t address, int32_t n, uint8_t v);
-
 // The dwords of a line that bytes x .. x + n - 1 touch (n > 0), from A = x & ~3 for
 // S = ((x & 3) + n + 3) & ~3 bytes.
 struct DwordSpan {

@@ -229,8 +229,9 @@ TEST(FastPaths, AgreeWithTheGeneralPathInEveryKernelVersion) {
 }
 
 // The 8-bit build's byte entries, whose codes without a FastByteRop routine take the row kernel of
-// the version chosen: slot 9 from the screen and slot 10 with a solid and a colour brush, against
-// the general path on the same random input.
+// the version chosen, and whose solid fills take that version's fill: slot 8, slot 9 from the
+// screen and slot 10 with a solid and a colour brush, against the general path on the same random
+// input.
 TEST(FastPaths, ByteEntriesAgreeWithTheGeneralPathInEveryKernelVersion) {
   struct Case {
     int slot;
@@ -239,7 +240,8 @@ TEST(FastPaths, ByteEntriesAgreeWithTheGeneralPathInEveryKernelVersion) {
   };
   const Case cases[] = {{9, 0x22}, {9, 0xDD}, {9, 0x66}, {9, 0xCC}, {10, 0x0A}, {10, 0xF5},
                         {10, 0x50}, {10, 0xAF}, {10, 0x5F}, {10, 0xA0}, {10, 0xA0, 0},
-                        {10, 0x0A, 0}, {10, 0x05}, {10, 0xF0}};
+                        {10, 0x0A, 0}, {10, 0x05}, {10, 0xF0}, {10, 0xF0, 0},
+                        {8, 0x00},   {8, 0xFF},   {8, 0x55}};
   for (const RowKernels* isa : UsableRowKernels())
     for (const Case& k : cases) {
       std::mt19937 rng(uint32_t(k.code * 3 + k.slot + k.style));
