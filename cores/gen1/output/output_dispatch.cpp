@@ -6,6 +6,7 @@
 #include "cores/common/records/gdi_headers.h"
 #include "cores/common/records/output_frame.h"
 #include "cores/common/records/pbrush.h"
+#include "cores/common/shape/frame_records.h"
 #include "cores/common/image_layout.h"
 #include "cores/gen1/blit/blit_traits.h"
 #include "cores/gen1/fifo.h"
@@ -186,42 +187,11 @@ template <int Bits>
 typename Gen1Shapes<Bits>::Decoded Gen1Shapes<Bits>::Decode(uint32_t frame, uint16_t style) {
   using T = BlitTraits<Bits>;
   sim::LinearMemory& mem = env_.mem();
-  const Decoded refused0{true, 0, false}, declined{true, kDeclined, false}, done{true, 1, false};
+  const Decoded refused0{true, 0, false};
 
-  // 7. The drawing mode.
-  const uint32_t draw_mode = mem.read32(frame + of::kDrawMode);
-  const std::optional<uint32_t> dm = shape_.record(draw_mode, core::drawmode::kSize);
-  if (!dm) return refused0;
-  const uint16_t rop2 = mem.read16(*dm + core::drawmode::kRop2);
-  if (rop2 == sh::kR2Nop) return done;
-  if (rop2 < 1 || rop2 > 16) return declined;
-
-  // 8. The pen (read before anything is kept, so that a refusal leaves the state alone).
-  const uint32_t pen = mem.read32(frame + of::kPPen);
-  uint16_t pen_style = sh::kPenNull;
-  uint32_t pen_color = st_.pen_color;
-  if (pen) {
-    const std::optional<uint32_t> pp = shape_.record(pen, core::ppen::kSize);
-    if (!pp) return refused0;
-    const int16_t ps = int16_t(mem.read16(*pp + core::ppen::kStyle));
-    if (ps < 0) return declined;
-    pen_style = ps > 6 ? sh::kPenSolid : uint16_t(ps);
-    pen_color = mem.read32(*pp + core::ppen::kColor) & T::kPixelMask;
-  }
-
-  // 9. The host's clip.
-  const uint32_t clip = mem.read32(frame + of::kClipRect);
-  int32_t cl = 0, ct = 0, cr = 0, cb = 0;
-  if (clip) {
-    const std::optional<uint32_t> c = shape_.record(clip, 8);
-    if (!c) return refused0;
-    cl = std::max<int32_t>(int16_t(mem.read16(*c)), 0);
-    ct = std::max<int32_t>(int16_t(mem.read16(*c + 2)), 0);
-    cr = int16_t(mem.read16(*c + 4));
-    cb = int16_t(mem.read16(*c + 6));
-    if (cr <= cl || cb <= ct) return done;
-  }
-
+  // 7 to 9. The drawing mode, the pen and the host's clip.
+  const sh::FrameRecords fr = sh::ReadFrameRecords(shape_, frame, st_.pen_color);
+  if (fr.end) return {true, *fr.end, false};
   // 10. The brush.
   const uint32_t brush = style == sh::kPolyline ? 0 : mem.read32(frame + of::kPBrush);
   uint16_t brush_style = pb::kStyleHollow;
@@ -242,25 +212,25 @@ typename Gen1Shapes<Bits>::Decoded Gen1Shapes<Bits>::Decode(uint32_t frame, uint
   }
 
   // From here on the call is taken.
-  st_.draw_mode = draw_mode;
-  st_.rop2 = st_.rop2_passed = rop2;
+  st_.draw_mode = fr.draw_mode;
+  st_.rop2 = st_.rop2_passed = fr.rop2;
   if (!(style == sh::kScanlines && st_.begin_scan))
-    st_.bk_mode = st_.host_bk_mode = mem.read16(*dm + core::drawmode::kBkMode);
-  st_.bk_color = mem.read32(*dm + core::drawmode::kBkColor) & T::kPixelMask;
-  st_.pen = pen;
-  st_.pen_style = pen_style;
-  st_.pen_color = pen_color;
+    st_.bk_mode = st_.host_bk_mode = mem.read16(fr.draw_mode_at + core::drawmode::kBkMode);
+  st_.bk_color = mem.read32(fr.draw_mode_at + core::drawmode::kBkColor) & T::kPixelMask;
+  st_.pen = fr.pen;
+  st_.pen_style = fr.pen_style;
+  st_.pen_color = fr.pen_color;
   st_.brush = brush;
   st_.brush_style = brush_style;
-  st_.clip_left = int16_t(cl), st_.clip_top = int16_t(ct), st_.clip_right = int16_t(cr),
-  st_.clip_bottom = int16_t(cb);
-  st_.clip_state = clip ? 1 : 0;
+  st_.clip_left = int16_t(fr.clip_left), st_.clip_top = int16_t(fr.clip_top);
+  st_.clip_right = int16_t(fr.clip_right), st_.clip_bottom = int16_t(fr.clip_bottom);
+  st_.clip_state = fr.clip ? 1 : 0;
   st_.span_frame_built = false;
   st_.span_frame = 0;
 
   // 11. SpanFrame, unless nothing will be filled.
   const bool hollow = brush_style == pb::kStyleHollow;
-  const bool outline_as_spans = (style == sh::kEllipse || style == sh::kCircle) && pen_style == sh::kPenSolid;
+  const bool outline_as_spans = (style == sh::kEllipse || style == sh::kCircle) && fr.pen_style == sh::kPenSolid;
   if (style != sh::kPolyline &&
       (!hollow || style == sh::kArc || style == sh::kScanlines || style == sh::kScanRecords ||
        outline_as_spans)) {
@@ -268,7 +238,7 @@ typename Gen1Shapes<Bits>::Decoded Gen1Shapes<Bits>::Decode(uint32_t frame, uint
     st_.span_frame_far = shape_.scratch_far(sh::scratch::kSpanFrame);
     st_.span_frame_built = true;
     const uint32_t f = st_.span_frame;
-    mem.write32(f + bf::kDrawMode, draw_mode);
+    mem.write32(f + bf::kDrawMode, fr.draw_mode);
     const bool rect = style == sh::kRectangle;
     shape_.write_bk_mode(uint16_t((st_.bk_mode & ~uint16_t(4)) | (rect ? 0 : 8)));
     if (!rect) {
@@ -279,7 +249,7 @@ typename Gen1Shapes<Bits>::Decoded Gen1Shapes<Bits>::Decode(uint32_t frame, uint
     }
     mem.write32(f + bf::kPBrush, brush);
     if (!brush && (style == sh::kScanlines || style == sh::kScanRecords)) shape_.use_pen_brush();
-    mem.write16(f + bf::kRopCode, Rop2ToRop3PatWord[rop2]);
+    mem.write16(f + bf::kRopCode, Rop2ToRop3PatWord[fr.rop2]);
     mem.write32(f + bf::kDestDev, st_.dest);
   }
 
@@ -290,7 +260,7 @@ typename Gen1Shapes<Bits>::Decoded Gen1Shapes<Bits>::Decode(uint32_t frame, uint
   const int32_t height = int16_t(mem.read16(*header + de::kHeight));
   const bool hardware = type == de::kTypeValue && (st_.dest == env_.hw().u32(hwinfo::kScreenHeader) || st_.vram);
   auto cut_clip = [&] {
-    if (!clip) {
+    if (!fr.clip) {
       st_.clip_left = st_.clip_top = 0;
       st_.clip_right = int16_t(width);
       st_.clip_bottom = int16_t(height);

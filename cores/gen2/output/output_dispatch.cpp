@@ -9,6 +9,7 @@
 #include "cores/common/records/gdi_headers.h"
 #include "cores/common/records/output_frame.h"
 #include "cores/common/records/pbrush.h"
+#include "cores/common/shape/frame_records.h"
 #include "cores/gen2/hw_info_block.h"
 #include "cores/gen2/output/output.h"
 #include "cores/gen2/output/output_chip.h"
@@ -167,42 +168,11 @@ template <int Bits>
 typename Gen2Shapes<Bits>::Decoded Gen2Shapes<Bits>::Decode(uint32_t frame, uint16_t style) {
   sim::LinearMemory& mem = core_.glue().machine().mem;
   const uint32_t mask = pixel_mask();
-  const Decoded refused0{true, 0, false}, declined{true, kDeclined, false}, done{true, 1, false};
+  const Decoded refused0{true, 0, false}, declined{true, kDeclined, false};
 
-  // 6. The drawing mode.
-  const uint32_t draw_mode = mem.read32(frame + of::kDrawMode);
-  const std::optional<uint32_t> dm = shape_.record(draw_mode, core::drawmode::kSize);
-  if (!dm) return refused0;
-  const uint16_t rop2 = mem.read16(*dm + core::drawmode::kRop2);
-  if (rop2 == sh::kR2Nop) return done;
-  if (rop2 < 1 || rop2 > 16) return declined;
-
-  // 7. The pen.
-  const uint32_t pen = mem.read32(frame + of::kPPen);
-  uint16_t pen_style = sh::kPenNull;
-  uint32_t pen_color = st_.pen_color;
-  if (pen) {
-    const std::optional<uint32_t> pp = shape_.record(pen, core::ppen::kSize);
-    if (!pp) return refused0;
-    const int16_t ps = int16_t(mem.read16(*pp + core::ppen::kStyle));
-    if (ps < 0) return declined;
-    pen_style = ps > 6 ? sh::kPenSolid : uint16_t(ps);
-    pen_color = mem.read32(*pp + core::ppen::kColor) & mask;
-  }
-
-  // 8. The host's clip.
-  const uint32_t clip = mem.read32(frame + of::kClipRect);
-  int32_t cl = 0, ct = 0, cr = 0, cb = 0;
-  if (clip) {
-    const std::optional<uint32_t> c = shape_.record(clip, 8);
-    if (!c) return refused0;
-    cl = std::max<int32_t>(int16_t(mem.read16(*c)), 0);
-    ct = std::max<int32_t>(int16_t(mem.read16(*c + 2)), 0);
-    cr = int16_t(mem.read16(*c + 4));
-    cb = int16_t(mem.read16(*c + 6));
-    if (cr <= cl || cb <= ct) return done;
-  }
-
+  // 6 to 8. The drawing mode, the pen and the host's clip.
+  sh::FrameRecords fr = sh::ReadFrameRecords(shape_, frame, st_.pen_color);
+  if (fr.end) return {true, *fr.end, false};
   // 9. The brush; a style that no fill sets up is the host's to draw.
   const uint32_t brush = style == sh::kPolyline ? 0 : mem.read32(frame + of::kPBrush);
   uint16_t brush_style = pb::kStyleHollow;
@@ -226,40 +196,40 @@ typename Gen2Shapes<Bits>::Decoded Gen2Shapes<Bits>::Decode(uint32_t frame, uint
   const int32_t height = int16_t(mem.read16(header + de::kHeight));
 
   // From here on the call is taken.
-  st_.draw_mode = draw_mode;
-  st_.rop2 = st_.rop2_passed = rop2;
+  st_.draw_mode = fr.draw_mode;
+  st_.rop2 = st_.rop2_passed = fr.rop2;
   if (!(style == sh::kScanlines && st_.begin_scan)) {
-    st_.host_bk_mode = mem.read16(*dm + core::drawmode::kBkMode);
+    st_.host_bk_mode = mem.read16(fr.draw_mode_at + core::drawmode::kBkMode);
     st_.bk_mode = NormalBkMode(st_.host_bk_mode);
     st_.opaque_drawn = false;
   }
-  st_.bk_color = mem.read32(*dm + core::drawmode::kBkColor) & mask;
-  st_.pen = pen;
-  st_.pen_style = pen_style;
-  st_.pen_color = pen_color;
+  st_.bk_color = mem.read32(fr.draw_mode_at + core::drawmode::kBkColor) & mask;
+  st_.pen = fr.pen;
+  st_.pen_style = fr.pen_style;
+  st_.pen_color = fr.pen_color;
   st_.brush = brush;
   st_.brush_style = brush_style;
   st_.style_offset = sh::kHardwareOffset;
   st_.clip_loaded = false;
   st_.clip_state = 1;
-  if (!clip) cl = ct = 0, cr = width, cb = height;
-  st_.clip_left = int16_t(cl);
-  st_.clip_top = int16_t(ct);
-  st_.clip_right = int16_t(std::min(cr, width));
-  st_.clip_bottom = int16_t(std::min(cb, height));
+  if (!fr.clip) fr.clip_left = fr.clip_top = 0, fr.clip_right = width, fr.clip_bottom = height;
+  st_.clip_left = int16_t(fr.clip_left);
+  st_.clip_top = int16_t(fr.clip_top);
+  st_.clip_right = int16_t(std::min(fr.clip_right, width));
+  st_.clip_bottom = int16_t(std::min(fr.clip_bottom, height));
   st_.span_frame_built = false;
   st_.span_frame = 0;
 
   // 10. SpanFrame, unless nothing will be filled.
   const bool hollow = brush_style == pb::kStyleHollow;
-  const bool outline_as_spans = (style == sh::kEllipse || style == sh::kCircle) && pen_style == sh::kPenSolid;
+  const bool outline_as_spans = (style == sh::kEllipse || style == sh::kCircle) && fr.pen_style == sh::kPenSolid;
   if (style != sh::kPolyline &&
       (!hollow || style == sh::kArc || style == sh::kScanlines || style == sh::kScanRecords || outline_as_spans)) {
     st_.span_frame = shape_.scratch(sh::scratch::kSpanFrame);
     st_.span_frame_far = shape_.scratch_far(sh::scratch::kSpanFrame);
     st_.span_frame_built = true;
     const uint32_t f = st_.span_frame;
-    mem.write32(f + bf::kDrawMode, draw_mode);
+    mem.write32(f + bf::kDrawMode, fr.draw_mode);
     if (style != sh::kRectangle) {
       mem.write16(f + bf::kDestX, 0);
       mem.write16(f + bf::kDestY, 0);
@@ -273,7 +243,7 @@ typename Gen2Shapes<Bits>::Decoded Gen2Shapes<Bits>::Decode(uint32_t frame, uint
       const std::optional<uint32_t> sb = shape_.record(core_.glue().scratch().area_20, pb::kColourPattern + 4, true);
       if (sb) {
         mem.write16(*sb + pb::kStyle, pb::kStyleSolid);
-        mem.write32(*sb + pb::kColourPattern, pen_color);
+        mem.write32(*sb + pb::kColourPattern, fr.pen_color);
         st_.brush = core_.glue().scratch().area_20;
         st_.brush_style = pb::kStyleSolid;
       }
