@@ -77,6 +77,8 @@ class SourceLines {
  public:
   // `table`: the host's second translate table while its translation is on, else null.
   SourceLines(const ByteRop& op, uint8_t code, const uint8_t* table);
+  // Whether the lines are plain copies of the source's bytes.
+  bool copies() const { return kind_ == Kind::Copy; }
   // n bytes at d (destination x of d[0]) from n bytes at s.
   void operator()(uint8_t* d, const uint8_t* s, int32_t n, int32_t x) const {
     switch (kind_) {

@@ -1,6 +1,6 @@
 // The 8-bit build's byte-pixel entries (slots 8 to 10) against the naive reference blitter:
 // every code on small cases, both ends of a line at every alignment, the last line of bitmaps
-// whose bytes end where the line ends, and the span lists under a transparent hatch, which the
+// whose bytes end where the line ends, whole lines of the screen, and the span lists under a transparent hatch, which the
 // reference does not draw.
 #include <gtest/gtest.h>
 
@@ -164,6 +164,32 @@ TEST_P(ByteEntries, EveryAlignmentOfBothEnds) {
       }
     }
   }
+}
+
+// Whole lines of the screen onto bitmaps as wide as its pitch: top-down lines lie end to end on
+// both sides (copied as one run), bottom-up ones and a huge bitmap's segments do not, and a
+// translated copy or another code goes line by line.
+TEST_P(ByteEntries, WholeLinesFromTheScreen) {
+  BlitBoard b(8, 64, 16);
+  b.set_kernels(GetParam());
+  std::mt19937 rng(64);
+  const Surface dsts[] = {b.make(Kind::DibTop, 64, 12, 8), b.make(Kind::Bitmap, 64, 12, 8),
+                          b.make(Kind::DibBottom, 64, 12, 8), b.make(Kind::Huge, 64, 12, 8, 5)};
+  Surface screen = b.screen();
+  const sim::FarPtr16 dm = b.drawmode(2, kBk, kText);
+  for (const Surface& dst : dsts)
+    for (const uint8_t code : {0xCC, 0x66})
+      for (const bool translated : {false, true})
+        for (const int sy : {0, 3}) {
+          SCOPED_TRACE(testing::Message() << "kind " << int(dst.kind) << " code " << int(code) << " translated "
+                                          << translated << " sy " << sy);
+          b.fill_random(dst, rng);
+          b.fill_random(screen, rng);
+          const std::vector<uint8_t> t = Translation(b, rng, translated);
+          Compare(b, dm, {9, code, dst, &screen, true, nullptr, 0, 1, 0, sy, 64, 11 - sy,
+                          translated ? t.data() : nullptr});
+          if (HasFatalFailure()) return;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ByteEntries,

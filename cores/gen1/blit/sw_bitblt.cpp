@@ -345,6 +345,9 @@ depth8::ByteRop ByteRopOf(uint8_t code, depth8::ByteOperands operands, const Row
 void DrawByteSourceRows(const depth8::SourceLines& lines, const MemSurface& dst, const BltRect& rc,
                         int32_t row, int32_t n, const uint8_t* source, uint32_t pitch) {
   SurfaceRows to(dst, rc.dy + row, uint32_t(rc.dx));
+  // Copied lines that lie end to end on both sides, in the same direction: one copy of them all.
+  if (lines.copies() && n > 1 && pitch == uint32_t(rc.w) && to.step() == rc.w && to.steps_through(n))
+    return void(std::memcpy(to.get(), source, size_t(n) * pitch));
   for (int32_t k = 0; k < n; ++k, to.next()) lines(to.get(), source + size_t(k) * pitch, rc.w, rc.dx);
 }
 
