@@ -3,6 +3,7 @@
 #include "sim/host/host_layout.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kz::gen1::test {
 
@@ -62,6 +63,8 @@ Surface BlitBoard::make(Kind kind, int w, int h, int bpp, uint32_t segment) {
                                                              : sim::MemoryLayout::Bitmap;
   const sim::MemoryBitmap mb = sim::make_memory_bitmap(rig_->host, w, h, bpp, layout,
                                                        kind == Kind::Huge ? segment : 0);
+  // A bitmap the host could not hold would make every later check of it meaningless.
+  if (!mb.header) throw std::runtime_error("the host could not hold a test bitmap");
   Surface s;
   s.kind = kind;
   s.header = sim::FarPtr16::from_dword(mb.header);

@@ -106,10 +106,16 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
       b.mem().write8(b.rig().host.host_shared() + 0x58, 1);
     }
 
-    // Lines per segment of a huge bitmap of w pixels: as many as 64 KB hold at most.
-    const auto segment = [&](int w, int bpp) { return 1 + rng() % (0x10000 / ((w * bpp + 15) / 16 * 2)); };
-    Surface dst = big ? b.make(MemoryKind(rng), 1000, 600, 1, segment(1000, 1))
-                      : MakeRandom(b, rng, MemoryKind(rng), mono_dst ? 1 : bits, bk);
+    // Lines per segment of a large huge bitmap of w pixels: as many as 64 KB hold at most, and at
+    // least 10, so that its 600 lines take at most 60 segments (3.75 MB of the host's 16 MB).
+    const auto segment = [&](int w, int bpp) {
+      return 10 + rng() % (0x10000 / ((w * bpp + 15) / 16 * 2) - 9);
+    };
+    // Each draw of the generator in a statement of its own, so that every compiler draws the
+    // same calls.
+    const Kind dst_kind = MemoryKind(rng);
+    Surface dst = big ? b.make(dst_kind, 1000, 600, 1, segment(1000, 1))
+                      : MakeRandom(b, rng, dst_kind, mono_dst ? 1 : bits, bk);
     if (big) b.fill_random(dst, rng);
     uint8_t code = uint8_t(rng());
     // At 8 bits, half the codes are those of the fast byte routines (an index or its complement).
@@ -136,7 +142,8 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
         src = b.screen();
         vram = screen = true;
       } else {
-        src = b.make(rng() % 2 ? Kind::Huge : Kind::DibBottom, 1000, 600, bits, segment(1000, bits));
+        const Kind kind = rng() % 2 ? Kind::Huge : Kind::DibBottom;
+        src = b.make(kind, 1000, 600, bits, segment(1000, bits));
         if (!(usage & kRopReadsPattern)) code = 0xB8;  // source and pattern
       }
       b.fill_random(src, rng);
@@ -150,7 +157,9 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
         same = true;
       } else if (pick == 1 && b.bits() != 0) {
         screen = rng() % 2;
-        src = screen ? b.screen() : b.device(1 + int(rng() % 30), 1 + int(rng() % 20), 0x10000);
+        const int w = screen ? 0 : 1 + int(rng() % 30);
+        const int h = screen ? 0 : 1 + int(rng() % 20);
+        src = screen ? b.screen() : b.device(w, h, 0x10000);
         b.fill_random(src, rng);
         for (int y = 0; y < src.h; ++y)
           for (int x = 0; x < src.w; ++x) b.put(src, x, y, Colour(rng, bits, bk));
@@ -164,7 +173,8 @@ TEST_P(RandomBlits, AgreeWithTheReference) {
     Brush brush = b.brush(rbrush);
     // TRANSPARENT, OPAQUE and the two values that are neither, with and without
     // TransparentBltFlag.
-    uint16_t bk_mode = uint16_t(rng() % 4 | (rng() % 3 == 0 ? 4 : 0));
+    uint16_t bk_mode = uint16_t(rng() % 4);
+    if (rng() % 3 == 0) bk_mode |= 4;
     // Output's span lists, where the code reads the pattern and not the source: Output clears
     // TransparentBltFlag and sets SpanListFlag.
     const bool spans = !big && !want_src && want_pat && (slot == 10 || mono_dst) &&
