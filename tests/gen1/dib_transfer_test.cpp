@@ -49,7 +49,9 @@ TEST_P(DibTransfer, RandomTransfersDrawWhatTheReferenceDraws) {
       b.fill_random(dest.s, rng);
       const uint16_t bpp = kDepths[rng() % 6];
       const int w = int(rng() % 45) + 1, h = int(rng() % 20) + 1;
-      const TestDib d = RandomDib(rng, bits, bpp, w, rng() % 4 == 0 ? -h : h, bpp == 16 && rng() % 2);
+      const int height = rng() % 4 == 0 ? -h : h;
+      const bool rgb565 = bpp == 16 && rng() % 2;
+      const TestDib d = RandomDib(rng, bits, bpp, w, height, rgb565);
       if (bits == 8 && d.rgb565) continue;  // needs the host's table: below
       const PlacedDib p = Place(b, d);
       DibCall c;

@@ -405,7 +405,9 @@ TEST(Curves, ScreenAndMemoryBitmapAgree) {
       if (style == sh::kRoundRect) w.insert(w.end(), {int16_t(rng() % 40), int16_t(rng() % 40)});
       if (style == sh::kArc || style == sh::kPie || style == sh::kChord)
         w.insert(w.end(), {int16_t(rng() % 120 - 10), int16_t(rng() % 100 - 10), int16_t(rng() % 120 - 10), int16_t(rng() % 100 - 10)});
-      OutCall c = cb.call(style, w, rng() % 4, int(rng() % 7) - 1);
+      const bool brush = rng() % 4;
+      const int pen = int(rng() % 7) - 1;
+      OutCall c = cb.call(style, w, brush, pen);
       c.rop2 = uint16_t(1 + rng() % 16);
       c.clip = rng() % 2;
       c.clip_rect = {int(rng() % 30), int(rng() % 30), 40 + int(rng() % 60), 30 + int(rng() % 50)};
