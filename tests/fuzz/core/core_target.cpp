@@ -36,10 +36,23 @@ uint32_t Make(core::Board& b, const core::CallPlan& p, int n, const char* which)
   }
 }
 
-// With `top_bytes_free`, the top byte of every 32-bit pixel of video memory (outside the pixel
-// mask, which the generations treat differently) is not compared.
+// The bits of video memory's pixels that the two generations' pixel masks treat differently,
+// and so are not compared: the top byte of a 32-bit pixel, bit 15 of a 16-bit one (5-5-5 in the
+// first generation, 5-6-5 in the second).
+struct FreeBits {
+  uint32_t every = 0;  // in every `every`-th byte, from the pixel's lowest one
+  uint8_t bits = 0;    // these bits of that byte's last byte
+  bool at(uint32_t k) const { return every && k % every == every - 1; }
+};
+FreeBits FreeBitsOf(bool ring, int bits) {
+  if (!ring) return {};
+  if (bits == 32) return {4, 0xFF};
+  if (bits == 16) return {2, 0x80};
+  return {};
+}
+
 void SamePictures(core::Board& fast, core::Board& general, const char* when, const char* who,
-                  bool top_bytes_free = false) {
+                  FreeBits free = {}) {
   const auto a = fast.picture(), b = general.picture();
   KZ_FUZZ_CHECK(a.size() == b.size(), "%s: the boards placed %zu and %zu blocks", when, a.size(), b.size());
   // Compared a piece at a time: a picture is mostly the megabyte of video memory.
@@ -53,9 +66,9 @@ void SamePictures(core::Board& fast, core::Board& general, const char* when, con
       fast.mem().read_block(a[i].first + at, x, n);
       general.mem().read_block(b[i].first + at, y, n);
       if (std::memcmp(x, y, n) == 0) continue;
-      const bool masked = top_bytes_free && i == 0;  // block 0 is video memory, from its start
+      const bool masked = free.every && i == 0;  // block 0 is video memory, from its start
       uint32_t k = 0;
-      while (k < n && (x[k] == y[k] || (masked && k % 4 == 3))) ++k;
+      while (k < n && (x[k] == y[k] || (masked && free.at(k) && ((x[k] ^ y[k]) & ~free.bits) == 0))) ++k;
       if (k == n) continue;
       Fail("%s: %s drew differently (byte 0x%zX of the picture: 0x%02X, 0x%02X)", when, who, offset + at + k, x[k],
            y[k]);
@@ -117,7 +130,7 @@ void CoreTarget(std::span<const uint8_t> input) {
   const char* name_a = ring ? "second generation" : "fast kernels";
   const char* name_b = ring ? "first generation" : "general kernels";
   bool together = true;  // every call that may have changed board a was made on board b too
-  const bool masked = ring && kind.bits == 32;
+  const FreeBits masked = FreeBitsOf(ring, kind.bits);
   // KZ_FUZZ_TRACE=1 prints every call and its result (to see what an input does).
   static const bool trace = std::getenv("KZ_FUZZ_TRACE") != nullptr;
   if (trace) std::fprintf(stderr, "%s, screen %ux%u, %zu surfaces\n", kind.name, h.width, h.height, h.pool.size());
