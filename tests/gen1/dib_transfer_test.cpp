@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
 
 #include "cores/gen1/hw_info_block.h"
 #include "sim/chip/chip_log.h"
@@ -278,14 +279,16 @@ TEST(DibTransferFlat, RecordsBehindTheFlatSelectorWhereNothingIsMappedAreRefused
   const TestDib d = RandomDib(rng, 16, 8, 10, 10);
   const PlacedDib p = Place(b, d);
   const sim::FarPtr16 nowhere{0x7000, sim::kFlatDataSelector};  // the flat selector covers it all
-  // A destination header or a clip rectangle there cannot be read: the call is refused.
+  // A destination header, a clip rectangle or the bits there cannot be read: the call is refused.
   const RefImage before = b.image(b.screen());
-  for (const bool dest_there : {true, false}) {
+  for (const char* there : {"the destination", "the clip", "the bits"}) {
+    const std::string_view what = there;
     DibCall c;
-    c.dest = dest_there ? nowhere : b.screen().header;
-    c.clip_at = dest_there ? sim::FarPtr16{} : nowhere;
+    c.dest = what == "the destination" ? nowhere : b.screen().header;
+    c.clip_at = what == "the clip" ? nowhere : sim::FarPtr16{};
+    if (what == "the bits") c.bits = nowhere;
     c.lines = 10;
-    EXPECT_EQ(SetDIBits(b, d, p, c), 0u) << (dest_there ? "the destination" : "the clip");
+    EXPECT_EQ(SetDIBits(b, d, p, c), 0u) << there;
   }
   EXPECT_EQ(b.image(b.screen()), before);
 }

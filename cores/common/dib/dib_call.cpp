@@ -65,7 +65,10 @@ std::optional<DibLines> LocateLines(CoreGlue& glue, sim::Regs& r, sim::FarPtr16 
   DibLines l;
   l.stride = stride;
   if (m.desc.readable(bits.sel) && m.desc.covers(bits.sel, uint32_t(first), uint32_t(end - first))) {
-    l.base = m.desc.lookup(bits.sel)->base + bits.off;
+    // The selector covers the lines, but (a flat one above all) may cover memory nobody mapped.
+    const uint64_t base = m.desc.lookup(bits.sel)->base;
+    if (base + end > 0xFFFFFFFFull || !m.mem.is_ram(uint32_t(base + first), end - first)) return std::nullopt;
+    l.base = uint32_t(base) + bits.off;
     return l;
   }
   if (!m.desc.readable(bits.sel)) return std::nullopt;

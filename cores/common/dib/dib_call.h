@@ -58,7 +58,7 @@ struct DibLines {
   uint32_t line(int32_t j) const { return base + uint32_t(j) * stride; }
 };
 // The buffer lines lo to hi (lo <= hi), of which `bytes` each are read: through lpBits's
-// selector when it covers them all; else through the flat address FarToFlat gives, when those
+// selector when it covers them all and they lie in memory; else through the flat address FarToFlat gives, when those
 // lines lie in the memory block that holds the flat address. Null when neither.
 std::optional<DibLines> LocateLines(CoreGlue& glue, sim::Regs& r, sim::FarPtr16 bits,
                                     uint32_t stride, int32_t lo, int32_t hi, uint32_t bytes);
