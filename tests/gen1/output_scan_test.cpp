@@ -327,6 +327,53 @@ TEST(Scanlines, WithoutABrushTheSpansTakeThePenColour) {
   }
 }
 
+// A rectangle is handed to the fill entry as a plain BitBlt rectangle, whatever flags the host's
+// bkMode carries: with bit 3 (the span-list flag) set by the host, an OS_RECTANGLE and a polygon
+// drawn as a rectangle draw what they draw under the plain TRANSPARENT and OPAQUE, after a call
+// that left a span list's address in the frame.
+TEST(Rectangles, TheHostsSpanListFlagIsNotTakenForASpanList) {
+  for (int bits : {8, 16, 32}) {
+    OutputBoard b(bits, 64, 48);
+    RefBrush colours{.style = 3};
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) colours.colour[y][x] = uint32_t(0x1234567 * (x + 8 * y + 1)) & PixelMaskOf(bits);
+    const sim::FarPtr16 brush = b.brush(colours).ptr;
+    struct Shape {
+      uint16_t style;
+      std::vector<int16_t> words;
+    };
+    const Shape shapes[] = {{sh::kRectangle, {3, 4, 20, 17}}, {sh::kAltPolygon, {4, 5, 30, 5, 30, 20, 4, 20}}};
+    for (const Surface& s : {b.screen(), b.make(Kind::Bitmap, 40, 36, bits)})
+      for (const Shape& shape : shapes)
+        for (const uint16_t plain : {1, 2}) {
+          SCOPED_TRACE(testing::Message() << bits << " bits, style " << shape.style << ", bkMode " << plain
+                                          << (s.kind == Kind::Screen ? " on the screen" : " in memory"));
+          RefImage drawn[2];
+          for (const uint16_t host_flags : {0, 8}) {
+            b.load(s, RefImage(s.w, s.h, bits));
+            OutCall spans;  // leaves a span list's address in the frame
+            spans.style = sh::kScanlines;
+            spans.words = {30, 1, 2, 9};
+            spans.brush = brush;
+            ASSERT_EQ(b.output(s, spans), 1u);
+            b.load(s, RefImage(s.w, s.h, bits));
+            OutCall c;
+            c.style = shape.style;
+            c.words = shape.words;
+            c.brush = brush;
+            c.pen = false;
+            c.rop2 = 7;
+            c.bk_mode = uint16_t(plain | host_flags);
+            ASSERT_EQ(b.output(s, c), 1u);
+            EXPECT_EQ(b.last_bk_mode(), c.bk_mode);
+            drawn[host_flags ? 1 : 0] = b.image(s);
+          }
+          ExpectSamePixels(drawn[1], drawn[0], bits);
+          EXPECT_NE(drawn[0], RefImage(s.w, s.h, bits));
+        }
+  }
+}
+
 TEST(Rectangles, ThinRectanglesOfTheDesign) {
   OutputBoard b(16, 64, 48);
   for (const Surface& s : {b.screen(), b.make(Kind::Bitmap, 30, 30, 16)}) {

@@ -32,7 +32,7 @@ uint32_t AsRectangle(ShapeEnv& env, Point a, Point b) {
   env.put_point(scratch::kPoints, 0, a);
   env.put_point(scratch::kPoints, 1, b);
   env.use_scratch_points(scratch::kPoints, 2);
-  env.write_bk_mode(uint16_t(st.host_bk_mode & ~4));
+  env.announce_rectangle();
   const uint32_t r = OutputRectangle(env);
   st.points = points;
   st.count = count;

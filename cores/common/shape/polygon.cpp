@@ -278,7 +278,7 @@ uint32_t OutputPolygon(ShapeEnv& env) {
       env.put_point(scratch::kPoints, 0, {p.min_x, p.min_y});
       env.put_point(scratch::kPoints, 1, {p.max_x + 1, p.max_y + 1});
       env.use_scratch_points(scratch::kPoints, 2);
-      env.write_bk_mode(uint16_t(st.host_bk_mode & ~4));
+      env.announce_rectangle();
       return OutputRectangle(env);
     }
   }

@@ -91,6 +91,10 @@ class ShapeEnv {
   // The DRAWMODE's bkMode with SpanListFlag set and TransparentBltFlag cleared, for a span list
   // handed over; and the DRAWMODE's own word back.
   void announce_span_list() const { write_bk_mode(uint16_t((st.host_bk_mode & 0xFFF3) | 8)); }
+  // The DRAWMODE's bkMode for a plain rectangle handed over (OutputRectangle's SpanFrame): both
+  // flags cleared, SpanListFlag too, which a host's bkMode may carry; the entry would otherwise
+  // take the frame's lpSrcDev, which no rectangle writes, for a span list.
+  void announce_rectangle() const { write_bk_mode(uint16_t(st.host_bk_mode & 0xFFF3)); }
   void restore_bk_mode() const { write_bk_mode(st.host_bk_mode); }
   // SpanFrame's lpSrcDev := the flat address of a span list.
   void set_span_list(uint32_t flat) const;

@@ -240,7 +240,8 @@ typename Gen1Shapes<Bits>::Decoded Gen1Shapes<Bits>::Decode(uint32_t frame, uint
     const uint32_t f = st_.span_frame;
     mem.write32(f + bf::kDrawMode, fr.draw_mode);
     const bool rect = style == sh::kRectangle;
-    shape_.write_bk_mode(uint16_t((st_.bk_mode & ~uint16_t(4)) | (rect ? 0 : 8)));
+    if (rect) shape_.announce_rectangle();
+    else shape_.announce_span_list();
     if (!rect) {
       mem.write16(f + bf::kYExt, 1);
       mem.write16(f + bf::kXExt, 1);
