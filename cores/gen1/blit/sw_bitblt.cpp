@@ -251,28 +251,19 @@ depth8::ByteRop SelectBytes(BlitEnv& env, uint8_t code, depth8::ByteOperands ope
   return op;
 }
 
-// Bytes x .. x + n - 1 of line y, filled with v by the chosen row kernels' fill.
-void FillLineBytes(const RowKernels& k, const MemSurface& d, int32_t x, int32_t n, int32_t y, uint8_t v) {
-  if (n > 0) k.fill(d.row(y) + x, size_t(n), RepeatPixel(v, 1));
-}
-
-// The rectangle's lines filled with v: as one run where they lie end to end, else reached by
-// stepping through the surface's rows.
-void FillRectBytes(const RowKernels& k, const MemSurface& d, const BltRect& rc, uint8_t v) {
+// The rectangle's lines filled by `fill` (a fill painter): as the 16- and 32-bit entries do, in
+// one go where the surface's pointer steps through them all, else line by line.
+void FillRectBytes(const RowPainter<8>& fill, const MemSurface& d, const BltRect& rc) {
   SurfaceRows to(d, rc.dy, uint32_t(rc.dx));
-  const uint64_t value = RepeatPixel(v, 1);
-  if (to.steps_through(rc.h) && (to.step() == rc.w || to.step() == -rc.w)) {
-    uint8_t* low = to.step() < 0 ? to.get() + to.step() * (rc.h - 1) : to.get();
-    return k.fill(low, size_t(rc.w) * size_t(rc.h), value);
-  }
-  for (int32_t i = 0; i < rc.h; ++i, to.next()) k.fill(to.get(), size_t(rc.w), value);
+  if (to.steps_through(rc.h)) return fill.paint_rows(to.get(), to.step(), {}, {}, rc.w, rc.h);
+  for (int32_t i = 0; i < rc.h; ++i, to.next()) fill.paint(to.get(), nullptr, nullptr, nullptr, rc.w);
 }
 
 // Slot 8 of the 8-bit build: fills by the row kernels' fill, every other code as DSTINVERT through the
 // dwords that each line touches, cut where the line's bytes end.
 // Lines are reached in the surface's checked span.
-void DstBytes(const RowKernels& k, const MemSurface& d, const BltRect& rc, uint8_t code) {
-  if (code == 0x00 || code == 0xFF) return FillRectBytes(k, d, rc, code);
+void DstBytes(BlitEnv& env, const MemSurface& d, const BltRect& rc, uint8_t code) {
+  if (code == 0x00 || code == 0xFF) return FillRectBytes(RowPainter<8>::Fill(env, code), d, rc);
   const depth8::DwordSpan span = depth8::DwordSpan::Of(rc.dx, rc.w);
   for (int32_t i = 0; i < rc.h; ++i) {
     const int32_t y = rc.dy + i;
@@ -299,8 +290,8 @@ void ScreenSourceBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
   });
 }
 
-// Slot 10 of the 8-bit build with a solid or colour brush: PATCOPY of a solid colour by aligned
-// stores (outside span lists), every other case by the fragment at the ends of each line or span
+// Slot 10 of the 8-bit build with a solid or colour brush: PATCOPY of a solid colour by the fill
+// painter (outside span lists), every other case by the fragment at the ends of each line or span
 // and a FastByteRop routine in between, the pattern row in phase from an 8-pixel boundary.
 uint32_t PatternBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
                       const BitBltCall& call, const ColourBrush& brush, bool spans) {
@@ -317,12 +308,11 @@ uint32_t PatternBytes(BlitEnv& env, const MemSurface& dst, const BltRect& rc,
   for (size_t y = 0; y < (laid ? 8 : 0); ++y)
     for (size_t i = 0; i < wide; ++i) laid[y * wide + i] = rows[y][i & 7];
   auto row = [&](int32_t x0, int32_t x1, int32_t y) {
-    if (fill) return FillLineBytes(*env.st.isa, dst, x0, x1 - x0, y, uint8_t(brush.solid));
     depth8::PatternLine(op, dst.row(y) + x0, x1 - x0, x0, rows[y & 7], solid ? 4 : 8,
                         laid ? laid + size_t(y & 7) * wide : nullptr);
   };
   if (!spans) {
-    if (fill) return FillRectBytes(*env.st.isa, dst, rc, uint8_t(brush.solid)), 1;
+    if (fill) return FillRectBytes(RowPainter<8>::Fill(env, uint8_t(brush.solid)), dst, rc), 1;
     for (int32_t i = 0; i < rc.h; ++i) row(rc.dx, rc.dx + rc.w, rc.dy + i);
     return 1;
   }
@@ -360,7 +350,7 @@ uint32_t SwBitBltDst(BlitEnv& env) {
   const uint8_t r = d.call->rop;
   if (r == 0xAA) return 1;
   if constexpr (Bits == 8) {
-    if (env.fast()) return DstBytes(*env.st.isa, *d.surface, rc, r), 1;
+    if (env.fast()) return DstBytes(env, *d.surface, rc, r), 1;
   }
   // The host sends only the destination-only codes; any other is drawn as DSTINVERT.
   const RowPainter<Bits> painter = r == 0x00   ? RowPainter<Bits>::Fill(env, 0)
